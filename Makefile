@@ -1,0 +1,46 @@
+# Two set-up commands for a fresh Debian machine: `make run` and `make test`. `make bench` runs the benchmarks.
+JOBS ?= $(shell nproc)
+BUILD_DIR ?= build
+ASAN_DIR ?= build-asan
+CMAKE_FLAGS ?=
+ifeq ($(CI),true)
+CMAKE_FLAGS += -DQUARVEL_WERROR=ON
+endif
+TEST_ENV = SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
+
+.PHONY: deps configure build run test test-plain test-asan bench format format-check clean
+
+deps:
+	@bash scripts/install-deps.sh
+
+configure: deps
+	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS) >/dev/null
+
+build: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS)
+
+run: build
+	./$(BUILD_DIR)/quarvel
+
+test: test-plain test-asan
+
+test-plain: build
+	cd $(BUILD_DIR) && $(TEST_ENV) ctest -j $(JOBS) --output-on-failure
+
+test-asan: deps
+	@cmake -S . -B $(ASAN_DIR) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS="-O1 -g" -DQUARVEL_SANITIZE=ON \
+		-DQUARVEL_BENCH=OFF $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(ASAN_DIR) -j $(JOBS)
+	cd $(ASAN_DIR) && $(TEST_ENV) ctest -j $(JOBS) --output-on-failure
+
+bench: build
+	@for b in $(BUILD_DIR)/bench/bench_*; do [ -x "$$b" ] && $(TEST_ENV) "$$b" || true; done
+
+format:
+	@git ls-files '*.cpp' '*.h' | xargs -r clang-format -i
+
+format-check:
+	@bash scripts/check-format.sh
+
+clean:
+	rm -rf $(BUILD_DIR) $(ASAN_DIR)

@@ -1,0 +1,46 @@
+#include "platform/runtime/Log.h"
+
+#include <cstdio>
+#include <utility>
+
+namespace platform::runtime {
+
+namespace {
+Log::Sink& currentSink()
+{
+    static Log::Sink sink;
+    return sink;
+}
+} // namespace
+
+std::string_view Log::baseName(std::string_view path)
+{
+    auto slash = path.find_last_of("/\\");
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+void Log::write(std::string_view file, int line, std::string_view message)
+{
+    std::string text;
+    text.reserve(file.size() + message.size() + 16);
+    text.append(baseName(file));
+    text.push_back(':');
+    text.append(std::to_string(line));
+    text.append(": ");
+    text.append(message);
+    auto& sink = currentSink();
+    if (sink) {
+        sink(text);
+        return;
+    }
+    text.push_back('\n');
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+}
+
+Log::Sink Log::setSink(Sink sink)
+{
+    return std::exchange(currentSink(), std::move(sink));
+}
+
+} // namespace platform::runtime
