@@ -1,11 +1,11 @@
 #pragma once
 // Captures every log line written while it lives, so a test can prove that a failure was reported.
 
+#include "platform/runtime/Log.h"
+
 #include <algorithm>
 #include <string>
 #include <vector>
-
-#include "platform/runtime/Log.h"
 
 namespace testsupport {
 

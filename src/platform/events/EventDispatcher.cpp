@@ -27,8 +27,8 @@ std::vector<std::shared_ptr<EventDispatcher::BroadcastEntry>>& EventDispatcher::
     return list;
 }
 
-void EventDispatcher::addEventListener(const std::string& type, const Listener& listener, bool useCapture,
-                                       int priority, bool /*useWeakReference*/)
+void EventDispatcher::addEventListener(const std::string& type, const Listener& listener, bool useCapture, int priority,
+                                       bool /*useWeakReference*/)
 {
     if (!listener.isValid()) return;
     auto& list = _listeners[type];
@@ -83,7 +83,7 @@ bool EventDispatcher::willTrigger(const std::string& type) const
     return std::any_of(path.begin(), path.end(), [&](EventDispatcher* d) { return d->hasEventListener(type); });
 }
 
-void EventDispatcher::collectPropagationPath(std::vector<EventDispatcher*>& /*ancestors*/) const {}
+void EventDispatcher::collectPropagationPath(std::vector<EventDispatcher*>& /*ancestors*/) const { }
 
 void EventDispatcher::updateBroadcastMembership(const std::string& type)
 {

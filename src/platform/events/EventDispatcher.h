@@ -4,13 +4,13 @@
 // overriding collectPropagationPath; any other dispatcher delivers in the target phase only.
 // "enterFrame" is a broadcast: every dispatcher with an "enterFrame" listener gets it, on the display list or not.
 
+#include "platform/events/Event.h"
+#include "platform/events/Listener.h"
+
 #include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
-
-#include "platform/events/Event.h"
-#include "platform/events/Listener.h"
 
 namespace platform::events {
 
@@ -58,10 +58,7 @@ public:
     // Number of dispatchers currently registered for the broadcast (for tests and diagnostics).
     static size_t enterFrameListenerCount();
 
-    template <typename T> std::shared_ptr<T> sharedAs()
-    {
-        return std::dynamic_pointer_cast<T>(shared_from_this());
-    }
+    template <typename T> std::shared_ptr<T> sharedAs() { return std::dynamic_pointer_cast<T>(shared_from_this()); }
 
 protected:
     // Ancestors of this object for capture and bubble, nearest first (parent, …, stage). Default: none.

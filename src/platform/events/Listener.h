@@ -3,14 +3,14 @@
 // nothing and removal finds it. An owner held through a weak_ptr ends the registration when it is gone:
 // the dispatcher then skips and drops it instead of calling into a destroyed object.
 
+#include "platform/events/Event.h"
+#include "platform/runtime/Log.h"
+
 #include <array>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <typeinfo>
-
-#include "platform/events/Event.h"
-#include "platform/runtime/Log.h"
 
 namespace platform::events {
 
@@ -21,8 +21,7 @@ public:
     Listener() = default;
 
     // obj->fn(event) for as long as obj lives. The event is passed as E& (checked; a mismatch is logged).
-    template <typename T, typename E>
-    static Listener method(const std::shared_ptr<T>& obj, void (T::*fn)(E&))
+    template <typename T, typename E> static Listener method(const std::shared_ptr<T>& obj, void (T::*fn)(E&))
     {
         return method(obj.get(), std::weak_ptr<const void>(obj), fn);
     }
@@ -30,8 +29,7 @@ public:
     // self->fn(event); self's lifetime is taken from enable_shared_from_this when it is already shared-owned
     // (inside a constructor it is not: then the owner must remove the listener before it goes, or the
     // listener must sit on self, whose lifetime is the dispatcher's own).
-    template <typename T, typename E>
-    static Listener method(T* self, void (T::*fn)(E&))
+    template <typename T, typename E> static Listener method(T* self, void (T::*fn)(E&))
     {
         std::weak_ptr<const void> life;
         if constexpr (requires { self->weak_from_this(); }) life = self->weak_from_this();
@@ -82,8 +80,7 @@ public:
     }
 
 private:
-    template <typename T, typename E>
-    static Listener method(T* self, std::weak_ptr<const void> life, void (T::*fn)(E&))
+    template <typename T, typename E> static Listener method(T* self, std::weak_ptr<const void> life, void (T::*fn)(E&))
     {
         Listener l;
         l._owner = static_cast<const void*>(self);

@@ -62,9 +62,9 @@ uint32_t ColorTransform::apply(uint32_t argb) const
 
 bool ColorTransform::operator==(const ColorTransform& o) const
 {
-    return redMultiplier == o.redMultiplier && greenMultiplier == o.greenMultiplier
-        && blueMultiplier == o.blueMultiplier && alphaMultiplier == o.alphaMultiplier && redOffset == o.redOffset
-        && greenOffset == o.greenOffset && blueOffset == o.blueOffset && alphaOffset == o.alphaOffset;
+    return redMultiplier == o.redMultiplier && greenMultiplier == o.greenMultiplier &&
+           blueMultiplier == o.blueMultiplier && alphaMultiplier == o.alphaMultiplier && redOffset == o.redOffset &&
+           greenOffset == o.greenOffset && blueOffset == o.blueOffset && alphaOffset == o.alphaOffset;
 }
 
 } // namespace platform::geom

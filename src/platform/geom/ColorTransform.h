@@ -11,16 +11,10 @@ struct ColorTransform {
     double redOffset = 0, greenOffset = 0, blueOffset = 0, alphaOffset = 0;
 
     ColorTransform() = default;
-    ColorTransform(
-        double rM, double gM, double bM, double aM = 1, double rO = 0, double gO = 0, double bO = 0, double aO = 0)
-        : redMultiplier(rM)
-        , greenMultiplier(gM)
-        , blueMultiplier(bM)
-        , alphaMultiplier(aM)
-        , redOffset(rO)
-        , greenOffset(gO)
-        , blueOffset(bO)
-        , alphaOffset(aO)
+    ColorTransform(double rM, double gM, double bM, double aM = 1, double rO = 0, double gO = 0, double bO = 0,
+                   double aO = 0)
+        : redMultiplier(rM), greenMultiplier(gM), blueMultiplier(bM), alphaMultiplier(aM), redOffset(rO),
+          greenOffset(gO), blueOffset(bO), alphaOffset(aO)
     {
     }
 

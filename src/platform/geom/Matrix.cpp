@@ -69,7 +69,7 @@ Matrix Matrix::inverted() const
 Rectangle Matrix::transformRect(const Rectangle& r) const
 {
     Point p[4] = {transformPoint({r.x, r.y}), transformPoint({r.right(), r.y}), transformPoint({r.x, r.bottom()}),
-        transformPoint({r.right(), r.bottom()})};
+                  transformPoint({r.right(), r.bottom()})};
     double minX = p[0].x, maxX = p[0].x, minY = p[0].y, maxY = p[0].y;
     for (const auto& q : p) {
         minX = std::min(minX, q.x);

@@ -10,11 +10,7 @@ struct Point {
     double y = 0;
 
     Point() = default;
-    Point(double px, double py)
-        : x(px)
-        , y(py)
-    {
-    }
+    Point(double px, double py) : x(px), y(py) { }
 
     double length() const { return std::hypot(x, y); }
     static double distance(const Point& a, const Point& b) { return std::hypot(a.x - b.x, a.y - b.y); }

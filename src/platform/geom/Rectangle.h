@@ -11,13 +11,7 @@ struct Rectangle {
     double height = 0;
 
     Rectangle() = default;
-    Rectangle(double rx, double ry, double w, double h)
-        : x(rx)
-        , y(ry)
-        , width(w)
-        , height(h)
-    {
-    }
+    Rectangle(double rx, double ry, double w, double h) : x(rx), y(ry), width(w), height(h) { }
 
     double left() const { return x; }
     double top() const { return y; }

@@ -10,9 +10,9 @@ namespace platform::runtime {
 
 class Error : public std::runtime_error {
 public:
-    explicit Error(const std::string& message) : std::runtime_error(message) {}
+    explicit Error(const std::string& message) : std::runtime_error(message) { }
     // An error raised as a number (the expression engine's "Error #n" form); 0 when raised as text.
-    Error(const std::string& message, int code) : std::runtime_error(message), _code(code) {}
+    Error(const std::string& message, int code) : std::runtime_error(message), _code(code) { }
     int code() const { return _code; }
 
 private:

@@ -30,8 +30,7 @@ public:
 #define QLOG(...) ::platform::runtime::Log::write(__FILE__, __LINE__, ::platform::runtime::detail::joinLog(__VA_ARGS__))
 
 namespace platform::runtime::detail {
-template <typename... Args>
-std::string joinLog(const Args&... args)
+template <typename... Args> std::string joinLog(const Args&... args)
 {
     std::ostringstream out;
     (out << ... << args);

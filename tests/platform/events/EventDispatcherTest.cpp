@@ -1,9 +1,9 @@
+#include "platform/events/EventDispatcher.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "platform/events/EventDispatcher.h"
 
 using namespace platform::events;
 
@@ -19,7 +19,7 @@ struct Recorder : EventDispatcher {
 struct Node : EventDispatcher {
     std::string name;
     Node* parent = nullptr;
-    explicit Node(std::string n, Node* p = nullptr) : name(std::move(n)), parent(p) {}
+    explicit Node(std::string n, Node* p = nullptr) : name(std::move(n)), parent(p) { }
     void collectPropagationPath(std::vector<EventDispatcher*>& out) const override
     {
         for (Node* n = parent; n; n = n->parent) out.push_back(n);
@@ -69,17 +69,19 @@ TEST(EventDispatcher, PhasesThroughAncestorChainAndStops)
     std::vector<std::string> log;
     for (Node* n : {stage.get(), parent.get(), child.get()}) {
         for (bool capture : {true, false}) {
-            n->addEventListener("click", Listener::function(n, capture ? "c" : "b", [&log, n, capture](Event& e) {
-                log.push_back(n->name + (capture ? ":capture:" : ":bubble:") +
-                              std::to_string(static_cast<int>(e.eventPhase())));
-            }),
+            n->addEventListener("click",
+                                Listener::function(n, capture ? "c" : "b",
+                                                   [&log, n, capture](Event& e) {
+                                                       log.push_back(n->name + (capture ? ":capture:" : ":bubble:") +
+                                                                     std::to_string(static_cast<int>(e.eventPhase())));
+                                                   }),
                                 capture);
         }
     }
     Event bubbling("click", true);
     child->dispatchEvent(bubbling);
-    EXPECT_EQ(log, (std::vector<std::string>{"stage:capture:1", "parent:capture:1", "child:capture:2",
-                                             "child:bubble:2", "parent:bubble:3", "stage:bubble:3"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"stage:capture:1", "parent:capture:1", "child:capture:2", "child:bubble:2",
+                                             "parent:bubble:3", "stage:bubble:3"}));
 
     log.clear();
     Event plain("click", false);
@@ -107,9 +109,9 @@ TEST(EventDispatcher, ChangesDuringDispatchUseTheSnapshot)
     auto removed = Listener::function([&](Event&) { ++removedCalls; });
     auto lateListener = Listener::function([&](Event&) { ++late; });
     d.addEventListener("e", Listener::function([&](Event&) {
-        d.addEventListener("e", lateListener);
-        d.removeEventListener("e", removed);
-    }));
+                           d.addEventListener("e", lateListener);
+                           d.removeEventListener("e", removed);
+                       }));
     d.addEventListener("e", removed);
     Event e("e");
     d.dispatchEvent(e);
@@ -139,15 +141,15 @@ TEST(EventDispatcher, RedispatchRetargetsAndRestores)
     EventDispatcher* seenTarget = nullptr;
     Event* seenObject = nullptr;
     outer->addEventListener("change", Listener::function([&](Event& e) {
-        seenTarget = e.target();
-        seenObject = &e;
-    }));
+                                seenTarget = e.target();
+                                seenObject = &e;
+                            }));
     inner->addEventListener("change", Listener::function([&](Event& e) {
-        e.stopImmediatePropagation();
-        outer->dispatchEvent(e);
-        EXPECT_EQ(e.target(), inner.get());
-        EXPECT_TRUE(e.isImmediatePropagationStopped());
-    }));
+                                e.stopImmediatePropagation();
+                                outer->dispatchEvent(e);
+                                EXPECT_EQ(e.target(), inner.get());
+                                EXPECT_TRUE(e.isImmediatePropagationStopped());
+                            }));
     Event e("change");
     inner->dispatchEvent(e);
     EXPECT_EQ(seenTarget, outer.get());

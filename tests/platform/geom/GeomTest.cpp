@@ -23,12 +23,10 @@ TEST(Rectangle, ContainsAndIntersectsEdgeRules)
         Rectangle other;
         bool intersects;
     } pairs[] = {
-        {{20, 15, 50, 50}, true},
-        {{30, 10, 5, 5}, false}, // touching the right edge
+        {{20, 15, 50, 50}, true}, {{30, 10, 5, 5}, false}, // touching the right edge
         {{10, 20, 5, 5}, false}, // touching the bottom edge
         {{15, 12, -5, 5}, false}, // negative width never intersects
-        {{0, 0, 100, 100}, true},
-        {{12, 12, 0, 3}, false},
+        {{0, 0, 100, 100}, true}, {{12, 12, 0, 3}, false},
     };
     for (const auto& p : pairs) {
         SCOPED_TRACE(testing::Message() << p.other.x << "," << p.other.y << "," << p.other.width);

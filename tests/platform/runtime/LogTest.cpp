@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
 
 using platform::runtime::Log;
 
