@@ -1,0 +1,42 @@
+#pragma once
+// Runs parsed formulas. One interpreter keeps one table of named values, `variables`, across runs: a formula
+// that assigns a name not declared with var leaves it there for the next run. Locals declared with var live
+// until their block ends. Every run counts its evaluation steps and stops with a run error beyond the limit.
+// Errors of a run (unknown names, wrong types, Int % 0, the limits) raise platform::runtime::Error.
+
+#include "platform/script/Program.h"
+#include "platform/script/Value.h"
+
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace platform::script {
+
+class Interp {
+public:
+    static constexpr int DEFAULT_STEP_LIMIT = 100000;
+
+    // The value of the program (its last statement; null for an empty one).
+    Value execute(const Program& program);
+
+    std::unordered_map<std::string, Value>& variables() { return _variables; }
+    const std::unordered_map<std::string, Value>& variables() const { return _variables; }
+
+    // Most nodes one run may evaluate.
+    int stepLimit() const { return _stepLimit; }
+    void setStepLimit(int limit) { _stepLimit = limit; }
+
+private:
+    Value eval(const Expr& expr);
+    Value lookup(const Expr& expr) const;
+    void store(const std::string& name, Value value);
+
+    std::unordered_map<std::string, Value> _variables;
+    std::vector<std::pair<std::string, Value>> _locals;
+    int _steps = 0;
+    int _stepLimit = DEFAULT_STEP_LIMIT;
+};
+
+} // namespace platform::script
