@@ -3,6 +3,7 @@
 // goes to the end). The program's registries, level tables and node states iterate maps and rely on a stable
 // order, so they use this rather than an unordered map.
 
+#include <cstddef>
 #include <list>
 #include <unordered_map>
 #include <utility>
