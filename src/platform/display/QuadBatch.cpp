@@ -1,0 +1,189 @@
+#include "platform/display/QuadBatch.h"
+
+#include <cstddef>
+
+namespace platform::display {
+
+namespace {
+
+const char* VERTEX_SOURCE = R"(#version 330 core
+layout(location = 0) in vec4 a_abcd;
+layout(location = 1) in vec2 a_t;
+layout(location = 2) in vec4 a_uv;
+layout(location = 3) in vec4 a_mult;
+layout(location = 4) in vec4 a_offs;
+uniform vec4 u_proj;
+out vec2 v_uv;
+out vec4 v_mult;
+out vec4 v_offs;
+void main() {
+    vec2 corner = vec2(float(gl_VertexID & 1), float(gl_VertexID >> 1));
+    vec2 p = vec2(a_abcd.x * corner.x + a_abcd.z * corner.y + a_t.x, a_abcd.y * corner.x + a_abcd.w * corner.y + a_t.y);
+    gl_Position = vec4(p * u_proj.xy + u_proj.zw, 0.0, 1.0);
+    v_uv = mix(a_uv.xy, a_uv.zw, corner);
+    v_mult = a_mult;
+    v_offs = a_offs;
+}
+)";
+
+// Textures hold premultiplied colour; the colour transform works on straight colour, so undo and redo it.
+const char* FRAGMENT_SOURCE = R"(#version 330 core
+in vec2 v_uv;
+in vec4 v_mult;
+in vec4 v_offs;
+uniform sampler2D u_tex;
+out vec4 o_color;
+void main() {
+    vec4 t = texture(u_tex, v_uv);
+    vec4 s = vec4(t.a > 0.0 ? t.rgb / t.a : vec3(0.0), t.a);
+    vec4 c = clamp(s * v_mult + v_offs, 0.0, 1.0);
+    o_color = vec4(c.rgb * c.a, c.a);
+}
+)";
+
+} // namespace
+
+QuadBatch::~QuadBatch()
+{
+    if (_vbo) glDeleteBuffers(1, &_vbo);
+    if (_vao) glDeleteVertexArrays(1, &_vao);
+    if (_samplers[0]) glDeleteSamplers(2, _samplers);
+}
+
+void QuadBatch::abandon()
+{
+    _program.abandon();
+    _vao = _vbo = 0;
+    _samplers[0] = _samplers[1] = 0;
+    _capacity = 0;
+    _queue.clear();
+}
+
+bool QuadBatch::init()
+{
+    if (_vao) return true;
+    if (!_program.build("quad", VERTEX_SOURCE, FRAGMENT_SOURCE)) return false;
+    _projLocation = _program.uniform("u_proj");
+    _program.use();
+    glUniform1i(_program.uniform("u_tex"), 0);
+
+    glGenVertexArrays(1, &_vao);
+    glGenBuffers(1, &_vbo);
+    glBindVertexArray(_vao);
+    glBindBuffer(GL_ARRAY_BUFFER, _vbo);
+    const GLsizei stride = sizeof(QuadInstance);
+    struct Attribute {
+        GLuint location;
+        GLint size;
+        size_t offset;
+    };
+    const Attribute attributes[] = {
+        {0, 4, offsetof(QuadInstance, a)},    {1, 2, offsetof(QuadInstance, tx)},   {2, 4, offsetof(QuadInstance, u0)},
+        {3, 4, offsetof(QuadInstance, mult)}, {4, 4, offsetof(QuadInstance, offs)},
+    };
+    for (const auto& attr : attributes) {
+        glEnableVertexAttribArray(attr.location);
+        glVertexAttribPointer(attr.location, attr.size, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<const void*>(attr.offset));
+        glVertexAttribDivisor(attr.location, 1);
+    }
+    glBindVertexArray(0);
+
+    // Sampling is chosen per draw, not per texture: one bitmap may be drawn smoothed and unsmoothed in a frame.
+    glGenSamplers(2, _samplers);
+    for (int i = 0; i < 2; ++i) {
+        GLint filter = i ? GL_LINEAR : GL_NEAREST;
+        glSamplerParameteri(_samplers[i], GL_TEXTURE_MIN_FILTER, filter);
+        glSamplerParameteri(_samplers[i], GL_TEXTURE_MAG_FILTER, filter);
+        glSamplerParameteri(_samplers[i], GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glSamplerParameteri(_samplers[i], GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    }
+    return true;
+}
+
+void QuadBatch::begin(int width, int height)
+{
+    _queue.clear();
+    _program.use();
+    glUniform4f(_projLocation, 2.0f / float(width), 2.0f / float(height), -1.0f, -1.0f);
+    glViewport(0, 0, width, height);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+}
+
+void QuadBatch::add(GLuint texture, bool smooth, BlendMode mode, const QuadInstance& quad)
+{
+    if (!_queue.empty() && (texture != _texture || smooth != _smooth || mode != _mode)) flush();
+    _texture = texture;
+    _smooth = smooth;
+    _mode = mode;
+    _queue.push_back(quad);
+}
+
+void QuadBatch::add(GLuint texture, bool smooth, BlendMode mode, const QuadInstance* quads, size_t count)
+{
+    if (count == 0) return;
+    if (!_queue.empty() && (texture != _texture || smooth != _smooth || mode != _mode)) flush();
+    _texture = texture;
+    _smooth = smooth;
+    _mode = mode;
+    _queue.insert(_queue.end(), quads, quads + count);
+}
+
+void QuadBatch::flush()
+{
+    if (_queue.empty() || !_vao) return;
+    _program.use();
+    applyBlendMode(_mode);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, _texture);
+    glBindSampler(0, _samplers[_smooth ? 1 : 0]);
+    glBindVertexArray(_vao);
+    glBindBuffer(GL_ARRAY_BUFFER, _vbo);
+    size_t bytes = _queue.size() * sizeof(QuadInstance);
+    if (bytes > _capacity) {
+        _capacity = bytes * 2;
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(_capacity), nullptr, GL_STREAM_DRAW);
+    } else {
+        // Orphan the old storage so the driver need not wait for the previous draw to finish with it.
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(_capacity), nullptr, GL_STREAM_DRAW);
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), _queue.data());
+    glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, GLsizei(_queue.size()));
+    glBindVertexArray(0);
+    glBindSampler(0, 0);
+    ++_drawCalls;
+    _quads += _queue.size();
+    _queue.clear();
+}
+
+void QuadBatch::applyBlendMode(BlendMode mode)
+{
+    switch (mode) {
+    case BlendMode::ADD:
+        glBlendEquation(GL_FUNC_ADD);
+        glBlendFunc(GL_ONE, GL_ONE);
+        break;
+    case BlendMode::SUBTRACT:
+        // Colour: destination minus source; the destination keeps its alpha.
+        glBlendEquationSeparate(GL_FUNC_REVERSE_SUBTRACT, GL_FUNC_ADD);
+        glBlendFuncSeparate(GL_ONE, GL_ONE, GL_ZERO, GL_ONE);
+        break;
+    case BlendMode::MULTIPLY:
+        glBlendEquation(GL_FUNC_ADD);
+        glBlendFuncSeparate(GL_DST_COLOR, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        break;
+    case BlendMode::SCREEN:
+        glBlendEquation(GL_FUNC_ADD);
+        glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_COLOR, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        break;
+    default:
+        // NORMAL, and the modes nothing uses (layer, alpha, erase), composite source-over.
+        glBlendEquation(GL_FUNC_ADD);
+        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        break;
+    }
+}
+
+} // namespace platform::display

@@ -1,0 +1,68 @@
+#pragma once
+// Collects textured quads and draws them as instances of one unit quad, one draw call per run of quads that
+// share a texture and a blend mode. Each quad carries its own transform, texture rectangle and colour transform,
+// so a whole tile map of one tile set is a single call. Owned by the renderer; GL context as for GlProgram.
+
+#include "platform/display/BlendMode.h"
+#include "platform/display/GlProgram.h"
+
+#include <epoxy/gl.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace platform::display {
+
+// One quad: the unit square (0..1, 0..1) mapped by (a, b, c, d, tx, ty) into target pixels, so the matrix holds
+// the quad's size; the texture rectangle in normalised coordinates; a colour transform with offsets in 0..1.
+struct QuadInstance {
+    float a, b, c, d, tx, ty;
+    float u0, v0, u1, v1;
+    float mult[4]; // red, green, blue, alpha multipliers (not clamped)
+    float offs[4]; // red, green, blue, alpha offsets / 255
+};
+
+class QuadBatch {
+public:
+    QuadBatch() = default;
+    ~QuadBatch();
+    QuadBatch(const QuadBatch&) = delete;
+    QuadBatch& operator=(const QuadBatch&) = delete;
+
+    // Builds the program and buffers; false, logged, when the shaders do not build.
+    bool init();
+    void abandon();
+    bool isReady() const { return _vao != 0; }
+
+    // Starts drawing into a target of `width` x `height` pixels whose row 0 is the top of the picture.
+    void begin(int width, int height);
+    // Queues a quad sampled nearest or, when `smooth`, linearly; a change of texture, sampling or blend mode
+    // draws what was queued first.
+    void add(GLuint texture, bool smooth, BlendMode mode, const QuadInstance& quad);
+    // Queues many quads of one texture, sampling and blend mode.
+    void add(GLuint texture, bool smooth, BlendMode mode, const QuadInstance* quads, size_t count);
+    // Draws everything queued. Call before changing any GL state (scissor, target, stencil).
+    void flush();
+    // Applies the blend state of a mode (colour is premultiplied everywhere).
+    static void applyBlendMode(BlendMode mode);
+
+    uint64_t drawCalls() const { return _drawCalls; }
+    uint64_t quads() const { return _quads; }
+    void resetCounters() { _drawCalls = _quads = 0; }
+
+private:
+    GlProgram _program;
+    GLuint _vao = 0;
+    GLuint _vbo = 0;
+    GLint _projLocation = -1;
+    size_t _capacity = 0; // bytes in the buffer
+    std::vector<QuadInstance> _queue;
+    GLuint _samplers[2] = {0, 0}; // nearest, linear
+    GLuint _texture = 0;
+    bool _smooth = false;
+    BlendMode _mode = BlendMode::NORMAL;
+    uint64_t _drawCalls = 0;
+    uint64_t _quads = 0;
+};
+
+} // namespace platform::display
