@@ -1,0 +1,101 @@
+#include "platform/serial/ByteReader.h"
+
+#include "platform/runtime/Error.h"
+
+#include <cstring>
+#include <string>
+
+namespace platform::serial {
+
+void ByteReader::need(size_t count, const char* what) const
+{
+    if (count > remaining())
+        throw runtime::Error(std::string("Input ends inside ") + what + " at offset " + std::to_string(_offset) + ": " +
+                             std::to_string(count) + " bytes needed, " + std::to_string(remaining()) + " left");
+}
+
+int32_t ByteReader::readInt()
+{
+    need(1, "an integer");
+    uint8_t first = _input[_offset];
+    if (first != 0x80) {
+        ++_offset;
+        return first;
+    }
+    need(5, "an integer");
+    uint32_t bits = 0;
+    for (int i = 0; i < 4; ++i) bits |= static_cast<uint32_t>(_input[_offset + 1 + i]) << (8 * i);
+    _offset += 5;
+    return static_cast<int32_t>(bits);
+}
+
+double ByteReader::readFloat()
+{
+    need(4, "a float");
+    uint32_t bits = 0;
+    for (int i = 0; i < 4; ++i) bits |= static_cast<uint32_t>(_input[_offset + i]) << (8 * i);
+    _offset += 4;
+    float single = 0;
+    std::memcpy(&single, &bits, sizeof single);
+    return single;
+}
+
+bool ByteReader::readBool()
+{
+    need(1, "a boolean");
+    return _input[_offset++] != 0;
+}
+
+int32_t ByteReader::readCount(size_t minElementSize, const char* what)
+{
+    size_t start = _offset;
+    int32_t countPlusOne = readInt();
+    if (countPlusOne == 0) return -1;
+    if (countPlusOne < 0)
+        throw runtime::Error(std::string("Negative length of ") + what + " at offset " + std::to_string(start));
+    int32_t count = countPlusOne - 1;
+    if (static_cast<size_t>(count) > remaining() / minElementSize)
+        throw runtime::Error(std::string("Length of ") + what + " at offset " + std::to_string(start) + " is " +
+                             std::to_string(count) + ", beyond the " + std::to_string(remaining()) + " bytes left");
+    return count;
+}
+
+std::optional<Bytes> ByteReader::readBytes()
+{
+    int32_t count = readCount(1, "a byte string");
+    if (count < 0) return std::nullopt;
+    Bytes bytes(_input.begin() + static_cast<std::ptrdiff_t>(_offset),
+                _input.begin() + static_cast<std::ptrdiff_t>(_offset + static_cast<size_t>(count)));
+    _offset += static_cast<size_t>(count);
+    return bytes;
+}
+
+std::optional<std::vector<int32_t>> ByteReader::readIntArray()
+{
+    int32_t count = readCount(1, "an integer array");
+    if (count < 0) return std::nullopt;
+    std::vector<int32_t> values;
+    values.reserve(static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; ++i) values.push_back(readInt());
+    return values;
+}
+
+std::optional<std::vector<double>> ByteReader::readFloatArray()
+{
+    int32_t count = readCount(4, "a float array");
+    if (count < 0) return std::nullopt;
+    std::vector<double> values;
+    values.reserve(static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; ++i) values.push_back(readFloat());
+    return values;
+}
+
+uint16_t ByteReader::readClassId()
+{
+    need(2, "a class id");
+    auto clid = static_cast<uint16_t>((_input[_offset] << 8) | _input[_offset + 1]);
+    _offset += 2;
+    return clid;
+}
+
+} // namespace platform::serial

@@ -1,0 +1,37 @@
+#pragma once
+// Payload of an ENTITY_STATE message: the states of the entities the sender replicates.
+
+#include "platform/serial/ObjectIds.h"
+#include "platform/serial/Schema.h"
+#include "server/PeerMsgPayload.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace server {
+
+struct PeerMsgState : PeerMsgPayload {
+    static constexpr const char* CLASS_NAME = "server.PeerMsgState";
+
+    // The sender's frame number when the payload was made.
+    int32_t f = 0;
+    // Parallel arrays, one element per entity: id, position (pixels, truncated), velocity (pixels per
+    // second), rotation (whole degrees). All are always written, empty ones included; a received record
+    // whose arrays differ in length is refused.
+    std::vector<int32_t> eid;
+    std::vector<int32_t> x;
+    std::vector<int32_t> y;
+    std::vector<double> vx;
+    std::vector<double> vy;
+    std::vector<int32_t> r;
+
+    // A new payload with the next object id.
+    static PeerMsgState create(int32_t f, platform::serial::ObjectIds& ids = platform::serial::ObjectIds::shared());
+
+    // Adds one entity's state at the end of the six arrays.
+    void appendEntry(int32_t id, int32_t posX, int32_t posY, double velocityX, double velocityY, int32_t rotation);
+
+    static const platform::serial::Schema<PeerMsgState>& schema();
+};
+
+} // namespace server

@@ -1,0 +1,315 @@
+#include "platform/runtime/Error.h"
+#include "platform/serial/Base64.h"
+#include "platform/serial/ClassFamily.h"
+#include "platform/serial/ObjectIds.h"
+#include "platform/serial/Serializer.h"
+#include "platform/serial/TextForm.h"
+#include "platform/serial/UrlEncoding.h"
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace platform::serial;
+
+namespace {
+
+const ClassFamily* sampleFamily()
+{
+    static const ClassFamily family({"sample.Base", "sample.Every", "sample.Other"});
+    return &family;
+}
+
+// A record of every field kind, in a family.
+struct Every {
+    static constexpr const char* CLASS_NAME = "sample.Every";
+    int32_t uid = 0;
+    int32_t count = 0;
+    double ratio = 0;
+    bool on = false;
+    std::optional<Bytes> blob;
+    std::vector<int32_t> ids;
+    std::vector<double> speeds;
+
+    static const Schema<Every>& schema()
+    {
+        static const auto s = Schema<Every>()
+                                  .integer("count", &Every::count)
+                                  .floating("ratio", &Every::ratio)
+                                  .boolean("on", &Every::on)
+                                  .bytes("blob", &Every::blob)
+                                  .intArray("ids", &Every::ids)
+                                  .floatArray("speeds", &Every::speeds)
+                                  .check([](const Every& e) {
+                                      if (e.ids.size() != e.speeds.size())
+                                          throw platform::runtime::Error("ids and speeds differ");
+                                  });
+        return s;
+    }
+    static const ClassFamily* family() { return sampleFamily(); }
+};
+
+// Another member of the same family.
+struct Other {
+    static constexpr const char* CLASS_NAME = "sample.Other";
+    int32_t uid = 0;
+    int32_t n = 0;
+    static const Schema<Other>& schema()
+    {
+        static const auto s = Schema<Other>().integer("n", &Other::n);
+        return s;
+    }
+    static const ClassFamily* family() { return sampleFamily(); }
+};
+
+// A record without class id.
+struct Plain {
+    static constexpr const char* CLASS_NAME = "sample.Plain";
+    int32_t uid = 0;
+    int32_t n = 0;
+    static const Schema<Plain>& schema()
+    {
+        static const auto s = Schema<Plain>().integer("n", &Plain::n);
+        return s;
+    }
+    static const ClassFamily* family() { return nullptr; }
+};
+
+TEST(Record, WritesIdClassIdAndFieldsAndReadsThemBack)
+{
+    ObjectIds ids;
+    Serializer serializer(ids);
+    Every every;
+    every.uid = 300;
+    every.count = 7;
+    every.ratio = 0.5;
+    every.on = true;
+    every.blob = Bytes{1, 2, 3};
+    every.ids = {1, 2};
+    every.speeds = {1.5, -2.0};
+    Bytes bytes = serializer.serialize(every);
+    uint16_t clid = ClassFamily::classId("sample.Every");
+    Bytes expected = {0x80,
+                      0x2C,
+                      0x01,
+                      0x00,
+                      0x00,
+                      static_cast<uint8_t>(clid >> 8),
+                      static_cast<uint8_t>(clid),
+                      0x07,
+                      0x00,
+                      0x00,
+                      0x00,
+                      0x3F,
+                      0x01,
+                      0x04,
+                      0x01,
+                      0x02,
+                      0x03,
+                      0x03,
+                      0x01,
+                      0x02,
+                      0x03,
+                      0x00,
+                      0x00,
+                      0xC0,
+                      0x3F,
+                      0x00,
+                      0x00,
+                      0x00,
+                      0xC0};
+    EXPECT_EQ(bytes, expected);
+
+    Every back = serializer.unserialize<Every>(bytes);
+    EXPECT_EQ(back.uid, 300);
+    EXPECT_EQ(back.count, 7);
+    EXPECT_EQ(back.ratio, 0.5);
+    EXPECT_TRUE(back.on);
+    EXPECT_EQ(back.blob, (Bytes{1, 2, 3}));
+    EXPECT_EQ(back.ids, (std::vector<int32_t>{1, 2}));
+    EXPECT_EQ(back.speeds, (std::vector<double>{1.5, -2.0}));
+    EXPECT_EQ(ids.counter(), 300);
+
+    Plain plain;
+    plain.uid = 2;
+    plain.n = 9;
+    EXPECT_EQ(serializer.serialize(plain), (Bytes{0x02, 0x09}));
+    EXPECT_EQ(serializer.unserialize<Plain>(Bytes{0x02, 0x09}).n, 9);
+
+    auto fields = Every::schema().fields();
+    ASSERT_EQ(fields.size(), 6u);
+    EXPECT_EQ(fields[3].name, "blob");
+    EXPECT_EQ(fields[3].type, FieldType::Bytes);
+}
+
+TEST(Record, MalformedInputIsRefusedAndLogged)
+{
+    ObjectIds ids;
+    Serializer serializer(ids);
+    Other other;
+    other.uid = 4;
+    other.n = 1;
+    const Bytes otherBytes = serializer.serialize(other);
+    uint16_t everyId = ClassFamily::classId("sample.Every");
+    const uint8_t hi = static_cast<uint8_t>(everyId >> 8);
+    const uint8_t lo = static_cast<uint8_t>(everyId);
+
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {"nothing", {}, "Input ends inside an integer at offset 0: 1 bytes needed, 0 left"},
+        {"empty record", {0x00}, "Empty record where a sample.Every was expected"},
+        {"another class of the family", otherBytes, "Class id 26134 (sample.Other) where a sample.Every was expected"},
+        {"unknown class id", {0x01, 0x12, 0x34}, "Class id 4660 (no known class) where a sample.Every was expected"},
+        {"cut after the class id", {0x01, hi, lo}, "Input ends inside an integer at offset 3: 1 bytes needed, 0 left"},
+        {"absent array", {0x01, hi, lo, 0x00, 0, 0, 0, 0, 0x00, 0x00, 0x00, 0x01}, "Array field 'ids' is absent"},
+        {"check refuses", {0x01, hi, lo, 0x00, 0, 0, 0, 0, 0x00, 0x00, 0x02, 0x05, 0x01}, "ids and speeds differ"},
+        {"bytes left over",
+         {0x01, hi, lo, 0x00, 0, 0, 0, 0, 0x00, 0x00, 0x01, 0x01, 0xFF},
+         "1 bytes left over after a sample.Every"},
+    };
+    ASSERT_EQ(ClassFamily::classId("sample.Other"), 26134);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            serializer.unserialize<Every>(c.bytes);
+            ADD_FAILURE() << "no error";
+        } catch (const platform::runtime::Error& e) {
+            EXPECT_EQ(std::string(e.what()), c.message);
+        }
+        testsupport::LogCapture log;
+        EXPECT_EQ(serializer.tryUnserialize<Every>(c.bytes), std::nullopt);
+        EXPECT_TRUE(log.contains(std::string("ERROR: dropped a malformed sample.Every record: ") + c.message));
+    }
+
+    Every noId;
+    EXPECT_THROW(serializer.serialize(noId), platform::runtime::Error);
+}
+
+TEST(ObjectIdCounter, CountsUpAndFollowsHigherIdsRead)
+{
+    ObjectIds ids;
+    EXPECT_EQ(ids.next(), 1);
+    EXPECT_EQ(ids.next(), 2);
+    EXPECT_EQ(ids.next(), 3);
+    while (ids.counter() < 20) ids.next();
+
+    Serializer serializer(ids);
+    Plain received = serializer.unserialize<Plain>(Bytes{0x80, 0xF4, 0x01, 0x00, 0x00, 0x05}); // id 500
+    EXPECT_EQ(received.uid, 500);
+    EXPECT_EQ(ids.next(), 501);
+
+    struct Case {
+        int32_t seen;
+        int32_t counterAfter;
+    };
+    const std::vector<Case> cases = {
+        {100, 501}, // lower ids change nothing
+        {0x01000200, 512}, // only the low 24 bits count
+        {-1, 0xFFFFFF}, // a negative id is its 32 bits
+        {0x7F000001, 0xFFFFFF},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.seen);
+        ids.observe(c.seen);
+        EXPECT_EQ(ids.counter(), c.counterAfter);
+    }
+    EXPECT_EQ(ids.next(), 0x1000000);
+}
+
+TEST(ClassIds, ComeFromTheNameAndCollisionsAreRefused)
+{
+    EXPECT_EQ(ClassFamily::classId(""), 2);
+    EXPECT_EQ(sampleFamily()->classIdOf("sample.Other"), 26134);
+    EXPECT_EQ(sampleFamily()->classIdOf("sample.Missing"), std::nullopt);
+    EXPECT_EQ(sampleFamily()->nameOf(26134), "sample.Other");
+    EXPECT_EQ(sampleFamily()->indexOf("sample.Other"), 2);
+    EXPECT_EQ(sampleFamily()->indexOf("sample.Missing"), -1);
+
+    // Find two names with the same id, then build a family of them.
+    std::vector<std::string> names;
+    std::string first, second;
+    for (int i = 0; first.empty(); ++i) {
+        std::string name = "sample.C" + std::to_string(i);
+        for (const auto& earlier : names) {
+            if (ClassFamily::classId(earlier) == ClassFamily::classId(name)) {
+                first = earlier;
+                second = name;
+            }
+        }
+        names.push_back(name);
+    }
+    try {
+        ClassFamily family({"sample.Base", first, second});
+        ADD_FAILURE() << "no conflict reported";
+    } catch (const platform::runtime::Error& e) {
+        EXPECT_EQ(std::string(e.what()), "Conflicting CLID between " + first + " and " + second);
+    }
+}
+
+TEST(TextForms, Base64BothWays)
+{
+    struct Case {
+        const char* bytes;
+        const char* text;
+    };
+    const std::vector<Case> cases = {
+        {"", ""},
+        {"f", "Zg=="},
+        {"fo", "Zm8="},
+        {"foo", "Zm9v"},
+        {"foob", "Zm9vYg=="},
+        {"fooba", "Zm9vYmE="},
+        {"foobar", "Zm9vYmFy"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::string raw = c.bytes;
+        Bytes bytes(raw.begin(), raw.end());
+        EXPECT_EQ(Base64::encode(bytes), c.text);
+        EXPECT_EQ(Base64::decode(c.text), bytes);
+        std::string unpadded = c.text;
+        while (!unpadded.empty() && unpadded.back() == '=') unpadded.pop_back();
+        EXPECT_EQ(Base64::decode(unpadded), bytes);
+    }
+    const Bytes all = [] {
+        Bytes b;
+        for (int i = 0; i < 256; ++i) b.push_back(static_cast<uint8_t>(i));
+        return b;
+    }();
+    EXPECT_EQ(Base64::decode(Base64::encode(all)), all);
+    EXPECT_EQ(Base64::encode(Bytes{0xFB, 0xFF}), "+/8=");
+
+    for (const char* bad : {"Zm9v%3D", "Zm 9v", "Zm=9v", "Z", "Zm9vY", "Zm9v\n", "Zm-_"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_EQ(Base64::decode(bad), std::nullopt);
+        testsupport::LogCapture log;
+        EXPECT_EQ(TextForm::decode(bad), std::nullopt);
+        EXPECT_TRUE(log.contains("ERROR: dropped a message whose text is not Base64"));
+    }
+}
+
+TEST(TextForms, UrlEncodingEscapesTheTwentyFourAndEverythingOutsidePrintable)
+{
+    const std::string special = "\"#$%&+,/:;<=>?@[\\]^`{|}~";
+    ASSERT_EQ(special.size(), 24u);
+    for (int byte = 0; byte < 256; ++byte) {
+        std::string one(1, static_cast<char>(byte));
+        bool kept = byte >= 0x21 && byte <= 0x7E && special.find(static_cast<char>(byte)) == std::string::npos;
+        char hex[4];
+        std::snprintf(hex, sizeof hex, "%%%02X", byte);
+        SCOPED_TRACE(byte);
+        EXPECT_EQ(UrlEncoding::encode(one), kept ? one : std::string(hex));
+    }
+    EXPECT_EQ(UrlEncoding::encode("a b~c"), "a%20b%7Ec");
+    EXPECT_EQ(UrlEncoding::encode("!'()*-._Az09"), "!'()*-._Az09");
+    EXPECT_EQ(UrlEncoding::encode("\xC3\xA9"), "%C3%A9");
+    EXPECT_EQ(TextForm::encode(Bytes{0xFB, 0xFF}), "%2B%2F8%3D");
+}
+
+} // namespace
