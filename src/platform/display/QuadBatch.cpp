@@ -12,10 +12,12 @@ layout(location = 1) in vec2 a_t;
 layout(location = 2) in vec4 a_uv;
 layout(location = 3) in vec4 a_mult;
 layout(location = 4) in vec4 a_offs;
+layout(location = 5) in float a_straight;
 uniform vec4 u_proj;
 out vec2 v_uv;
 out vec4 v_mult;
 out vec4 v_offs;
+flat out float v_straight;
 void main() {
     vec2 corner = vec2(float(gl_VertexID & 1), float(gl_VertexID >> 1));
     vec2 p = vec2(a_abcd.x * corner.x + a_abcd.z * corner.y + a_t.x, a_abcd.y * corner.x + a_abcd.w * corner.y + a_t.y);
@@ -23,19 +25,22 @@ void main() {
     v_uv = mix(a_uv.xy, a_uv.zw, corner);
     v_mult = a_mult;
     v_offs = a_offs;
+    v_straight = a_straight;
 }
 )";
 
-// Textures hold premultiplied colour; the colour transform works on straight colour, so undo and redo it.
+// The colour transform works on straight colour: premultiplied textures (vector rasters, offscreen pictures) are
+// undone first; bitmap data is uploaded straight, so its exact colours (even under alpha 0) reach the transform.
 const char* FRAGMENT_SOURCE = R"(#version 330 core
 in vec2 v_uv;
 in vec4 v_mult;
 in vec4 v_offs;
+flat in float v_straight;
 uniform sampler2D u_tex;
 out vec4 o_color;
 void main() {
     vec4 t = texture(u_tex, v_uv);
-    vec4 s = vec4(t.a > 0.0 ? t.rgb / t.a : vec3(0.0), t.a);
+    vec4 s = v_straight > 0.5 ? t : vec4(t.a > 0.0 ? t.rgb / t.a : vec3(0.0), t.a);
     vec4 c = clamp(s * v_mult + v_offs, 0.0, 1.0);
     o_color = vec4(c.rgb * c.a, c.a);
 }
@@ -78,8 +83,9 @@ bool QuadBatch::init()
         size_t offset;
     };
     const Attribute attributes[] = {
-        {0, 4, offsetof(QuadInstance, a)},    {1, 2, offsetof(QuadInstance, tx)},   {2, 4, offsetof(QuadInstance, u0)},
-        {3, 4, offsetof(QuadInstance, mult)}, {4, 4, offsetof(QuadInstance, offs)},
+        {0, 4, offsetof(QuadInstance, a)},    {1, 2, offsetof(QuadInstance, tx)},
+        {2, 4, offsetof(QuadInstance, u0)},   {3, 4, offsetof(QuadInstance, mult)},
+        {4, 4, offsetof(QuadInstance, offs)}, {5, 1, offsetof(QuadInstance, straight)},
     };
     for (const auto& attr : attributes) {
         glEnableVertexAttribArray(attr.location);

@@ -20,6 +20,7 @@ struct QuadInstance {
     float u0, v0, u1, v1;
     float mult[4]; // red, green, blue, alpha multipliers (not clamped)
     float offs[4]; // red, green, blue, alpha offsets / 255
+    float straight; // 1: the texture holds straight (not premultiplied) colour
 };
 
 class QuadBatch {

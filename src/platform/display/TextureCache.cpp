@@ -1,7 +1,5 @@
 #include "platform/display/TextureCache.h"
 
-#include "platform/display/ArgbPixel.h"
-
 #include <algorithm>
 
 namespace platform::display {
@@ -42,6 +40,7 @@ TextureCache::Entry& TextureCache::store(const void* owner, uint64_t version, co
     e.life = life;
     e.hasLife = !life.expired();
     e.lastUsed = _frame;
+    e.straight = !premultiplied;
     if (width <= 0 || height <= 0 || !pixels) {
         e.width = e.height = 0;
         e.pieces.clear();
@@ -64,17 +63,7 @@ TextureCache::Entry& TextureCache::store(const void* owner, uint64_t version, co
             int w = std::min(_maxSize, width - piece.x);
             int h = std::min(_maxSize, height - piece.y);
             const uint32_t* start = pixels + size_t(piece.y) * size_t(stride) + size_t(piece.x);
-            if (premultiplied) {
-                piece.texture.upload(start, w, h, stride);
-            } else {
-                _scratch.resize(size_t(w) * size_t(h));
-                for (int y = 0; y < h; ++y) {
-                    const uint32_t* src = start + size_t(y) * size_t(stride);
-                    uint32_t* dst = _scratch.data() + size_t(y) * size_t(w);
-                    for (int x = 0; x < w; ++x) dst[x] = ArgbPixel::premultiply(src[x]);
-                }
-                piece.texture.upload(_scratch.data(), w, h, w);
-            }
+            piece.texture.upload(start, w, h, stride);
             ++_uploads;
         }
     }

@@ -28,6 +28,7 @@ public:
         double offsetY = 0;
         int width = 0;
         int height = 0;
+        bool straight = false; // pixels uploaded as given, not premultiplied
         std::vector<Piece> pieces;
         uint64_t lastUsed = 0;
         std::weak_ptr<const void> life; // expired once the owner is gone
@@ -38,8 +39,9 @@ public:
     // given, guards against a new object at the address of a destroyed one. Marks the entry used.
     Entry* find(const void* owner, uint64_t version, double scaleX = 1, double scaleY = 1,
                 const std::weak_ptr<const void>& life = {});
-    // Uploads `width` x `height` pixels (`stride` pixels per row) as the content of `owner`. Straight pixels are
-    // premultiplied on the way. Returns the stored entry (without pieces when the image is empty).
+    // Uploads `width` x `height` 0xAARRGGBB pixels (`stride` pixels per row) as the content of `owner`, as they
+    // are (straight or premultiplied, as the entry records). Returns the stored entry (without pieces when the
+    // image is empty).
     Entry& store(const void* owner, uint64_t version, const uint32_t* pixels, int width, int height, int stride,
                  bool premultiplied, double scaleX = 1, double scaleY = 1, const std::weak_ptr<const void>& life = {});
 
@@ -58,7 +60,6 @@ private:
     static bool sameLife(const std::weak_ptr<const void>& a, const std::weak_ptr<const void>& b);
 
     std::unordered_map<const void*, Entry> _entries;
-    std::vector<uint32_t> _scratch;
     int _maxSize = 4096;
     uint64_t _frame = 1;
     uint64_t _uploads = 0;

@@ -1,0 +1,711 @@
+#include "platform/display/Renderer.h"
+
+#include "platform/display/ArgbPixel.h"
+#include "platform/display/BitmapData.h"
+#include "platform/display/DisplayObject.h"
+#include "platform/display/DisplayObjectContainer.h"
+#include "platform/display/GlFramebuffer.h"
+#include "platform/display/Graphics.h"
+#include "platform/display/HeadlessGlContext.h"
+#include "platform/display/QuadBatch.h"
+#include "platform/display/RendererPass.h"
+#include "platform/display/ShadowPass.h"
+#include "platform/display/Stage.h"
+#include "platform/display/TextureCache.h"
+#include "platform/runtime/Log.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+namespace platform::display {
+
+namespace {
+
+// Vector rasters larger than this along a side are made at a lower scale (a huge zoom would exhaust memory).
+constexpr double MAX_RASTER_SIDE = 8192;
+// Frames a filter result may go unused before it is freed.
+constexpr uint64_t KEEP_FILTER_FRAMES = 120;
+
+bool near(double v, double target)
+{
+    return std::abs(v - target) < 1e-6;
+}
+
+// Whether texels map onto target pixels one to one (mirroring allowed): then nearest sampling is exact.
+bool isPixelAligned(const geom::Matrix& m)
+{
+    return (near(std::abs(m.a), 1) && near(m.b, 0) && near(m.c, 0) && near(std::abs(m.d), 1));
+}
+
+PixelRect toPixels(const geom::Rectangle& r)
+{
+    int left = int(std::lround(r.x));
+    int top = int(std::lround(r.y));
+    int right = int(std::lround(r.x + r.width));
+    int bottom = int(std::lround(r.y + r.height));
+    return {left, top, std::max(0, right - left), std::max(0, bottom - top)};
+}
+
+void fillColor(QuadInstance& q, const geom::ColorTransform& ct)
+{
+    q.mult[0] = float(ct.redMultiplier);
+    q.mult[1] = float(ct.greenMultiplier);
+    q.mult[2] = float(ct.blueMultiplier);
+    q.mult[3] = float(ct.alphaMultiplier);
+    q.offs[0] = float(ct.redOffset / 255.0);
+    q.offs[1] = float(ct.greenOffset / 255.0);
+    q.offs[2] = float(ct.blueOffset / 255.0);
+    q.offs[3] = float(ct.alphaOffset / 255.0);
+}
+
+// Whether anything drawn through `ct` can show at all.
+bool isInvisible(const geom::ColorTransform& ct)
+{
+    return ct.alphaMultiplier <= 0 && ct.alphaOffset <= 0;
+}
+
+} // namespace
+
+PixelRect PixelRect::intersect(const PixelRect& o) const
+{
+    int l = std::max(x, o.x);
+    int t = std::max(y, o.y);
+    int r = std::min(x + w, o.x + o.w);
+    int b = std::min(y + h, o.y + o.h);
+    return {l, t, std::max(0, r - l), std::max(0, b - t)};
+}
+
+QuadInstance makeQuad(const geom::Matrix& m, double x, double y, double w, double h, double u0, double v0, double u1,
+                      double v1, const geom::ColorTransform& ct)
+{
+    QuadInstance q;
+    q.a = float(m.a * w);
+    q.b = float(m.b * w);
+    q.c = float(m.c * h);
+    q.d = float(m.d * h);
+    q.tx = float(m.a * x + m.c * y + m.tx);
+    q.ty = float(m.b * x + m.d * y + m.ty);
+    q.u0 = float(u0);
+    q.v0 = float(v0);
+    q.u1 = float(u1);
+    q.v1 = float(v1);
+    fillColor(q, ct);
+    q.straight = 0;
+    return q;
+}
+
+struct Renderer::Impl {
+    // Declared first so it is destroyed last: the GL objects below may live in it.
+    std::unique_ptr<HeadlessGlContext> ownContext;
+
+    // The context the GL names below live in, with the id of the window it was current on: window ids are
+    // never reused, so a new context at a freed context's address is still told apart.
+    SDL_GLContext context = nullptr;
+    Uint32 windowId = 0;
+    bool ready = false;
+    bool failed = false;
+    bool warnedNoContext = false;
+    QuadBatch batch;
+    TextureCache cache;
+    ShadowPass shadows;
+    GlTexture white;
+    GlFramebuffer frame; // the stage picture, row 0 at the top
+    GlFramebuffer offscreen; // target of drawing into pixels
+    RenderStats stats;
+    int glMaxTexture = 0;
+    int cap = 0;
+    bool antialias = true;
+
+    PassState pass;
+    bool inPass = false;
+
+    // Shared content drawn by the last frame, to notice pixel changes that no display object reported.
+    struct Watch {
+        const void* object = nullptr; // BitmapData or Graphics
+        bool isGraphics = false;
+        std::weak_ptr<const void> life;
+        uint64_t version = 0;
+    };
+    std::vector<Watch> watched;
+    std::vector<Watch> drawing;
+
+    struct FilterEntry {
+        GlFramebuffer buffers[2];
+        int result = 0;
+        geom::Matrix matrix;
+        geom::ColorTransform colorTransform;
+        PixelRect region;
+        std::vector<Watch> content;
+        std::weak_ptr<const void> life;
+        uint64_t lastUsed = 0;
+    };
+    std::unordered_map<const DisplayObject*, FilterEntry> filterCache;
+    uint64_t frameNumber = 1;
+
+    ~Impl()
+    {
+        if (ready && !isCurrent()) abandonGl();
+    }
+
+    bool isCurrent() const
+    {
+        SDL_Window* window = SDL_GL_GetCurrentWindow();
+        return SDL_GL_GetCurrentContext() == context && (window ? SDL_GetWindowID(window) : 0) == windowId;
+    }
+
+    void abandonGl()
+    {
+        batch.abandon();
+        cache.abandon();
+        shadows.abandon();
+        white.abandon();
+        frame.abandon();
+        offscreen.abandon();
+        for (auto& [object, entry] : filterCache) {
+            entry.buffers[0].abandon();
+            entry.buffers[1].abandon();
+        }
+        filterCache.clear();
+        ready = false;
+    }
+
+    bool ensureReady()
+    {
+        SDL_GLContext now = SDL_GL_GetCurrentContext();
+        if (!now) {
+            if (!warnedNoContext) QLOG("ERROR: no OpenGL context is current; the display list is not drawn");
+            warnedNoContext = true;
+            return false;
+        }
+        if (ready && !isCurrent()) {
+            // Another context: the GL names we hold mean nothing there.
+            abandonGl();
+            failed = false;
+        }
+        if (ready) return true;
+        if (failed && isCurrent()) return false;
+        failed = false;
+        context = now;
+        SDL_Window* window = SDL_GL_GetCurrentWindow();
+        windowId = window ? SDL_GetWindowID(window) : 0;
+        if (!batch.init() || !shadows.init()) {
+            QLOG("ERROR: the renderer's shaders do not build; nothing is drawn");
+            failed = true;
+            return false;
+        }
+        const uint32_t opaqueWhite = 0xFFFFFFFF;
+        white.upload(&opaqueWhite, 1, 1, 1);
+        glGetIntegerv(GL_MAX_TEXTURE_SIZE, &glMaxTexture);
+        if (glMaxTexture <= 0) glMaxTexture = 2048;
+        applyTextureCap();
+        ready = true;
+        return true;
+    }
+
+    void applyTextureCap() { cache.setMaxTextureSize(cap > 0 ? std::min(cap, glMaxTexture) : glMaxTexture); }
+    int textureLimit() const { return cache.maxTextureSize(); }
+
+    bool watchedChanged() const
+    {
+        for (const auto& w : watched) {
+            auto alive = w.life.lock();
+            if (!alive) continue; // gone: its owner's removal already marked the list
+            uint64_t now = w.isGraphics ? static_cast<const Graphics*>(w.object)->version()
+                                        : static_cast<const BitmapData*>(w.object)->version();
+            if (now != w.version) return true;
+        }
+        return false;
+    }
+
+    static bool contentChanged(const std::vector<Watch>& content)
+    {
+        for (const auto& w : content) {
+            auto alive = w.life.lock();
+            if (!alive) return true;
+            uint64_t now = w.isGraphics ? static_cast<const Graphics*>(w.object)->version()
+                                        : static_cast<const BitmapData*>(w.object)->version();
+            if (now != w.version) return true;
+        }
+        return false;
+    }
+
+    // Starts drawing into the bound framebuffer of `width` x `height`.
+    void beginTarget(int width, int height)
+    {
+        pass.targetWidth = width;
+        pass.targetHeight = height;
+        batch.begin(width, height);
+        applyClip();
+    }
+
+    void applyClip()
+    {
+        if (pass.clips.empty()) {
+            glDisable(GL_SCISSOR_TEST);
+            return;
+        }
+        const PixelRect& r = pass.clips.back();
+        glEnable(GL_SCISSOR_TEST);
+        // Targets keep row 0 at the top, so scissor rows are picture rows.
+        glScissor(r.x, r.y, r.w, r.h);
+    }
+
+    // Pushes a clip in target pixels (intersected with the current one); false when nothing is left to draw.
+    bool pushClip(const PixelRect& rect)
+    {
+        PixelRect r = pass.clips.empty() ? rect.intersect({0, 0, pass.targetWidth, pass.targetHeight})
+                                         : rect.intersect(pass.clips.back());
+        batch.flush();
+        pass.clips.push_back(r);
+        applyClip();
+        return !r.isEmpty();
+    }
+
+    void popClip()
+    {
+        batch.flush();
+        pass.clips.pop_back();
+        applyClip();
+    }
+
+    void takeCounters()
+    {
+        stats.drawCalls += batch.drawCalls();
+        stats.quads += batch.quads();
+        batch.resetCounters();
+    }
+
+    void endFrame()
+    {
+        cache.endFrame();
+        for (auto it = filterCache.begin(); it != filterCache.end();) {
+            if (it->second.life.expired() || frameNumber - it->second.lastUsed > KEEP_FILTER_FRAMES) {
+                it = filterCache.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        ++frameNumber;
+    }
+};
+
+Renderer::Renderer() : _impl(std::make_unique<Impl>()) { }
+
+Renderer::~Renderer() = default;
+
+const RenderStats& Renderer::stats() const
+{
+    return _impl->stats;
+}
+
+void Renderer::resetStats()
+{
+    _impl->stats = RenderStats{};
+}
+
+void Renderer::setMaxTextureSize(int pixels)
+{
+    _impl->cap = pixels;
+    if (_impl->ready) {
+        _impl->applyTextureCap();
+        _impl->cache.clear();
+    }
+}
+
+int Renderer::maxTextureSize() const
+{
+    return _impl->ready ? _impl->textureLimit() : _impl->cap;
+}
+
+void Renderer::setAntialias(bool on)
+{
+    _impl->antialias = on;
+}
+
+int Renderer::frameWidth() const
+{
+    return _impl->frame.width();
+}
+
+int Renderer::frameHeight() const
+{
+    return _impl->frame.height();
+}
+
+bool Renderer::renderStage(Stage& stage, int width, int height)
+{
+    Impl& d = *_impl;
+    if (width <= 0 || height <= 0) return false;
+    if (d.inPass) {
+        QLOG("ERROR: the stage cannot be drawn while a drawing is under way");
+        return false;
+    }
+    if (!d.ensureReady()) return false;
+    bool sizeChanged = width != d.frame.width() || height != d.frame.height();
+    if (!stage.isRenderDirty() && !sizeChanged && !d.watchedChanged()) return false;
+
+    GLint previous = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previous);
+    if (!d.frame.ensureSize(width, height)) return false;
+    d.frame.bind();
+    glDisable(GL_SCISSOR_TEST);
+    uint32_t color = stage.color();
+    glClearColor(float((color >> 16) & 0xFF) / 255.0f, float((color >> 8) & 0xFF) / 255.0f,
+                 float(color & 0xFF) / 255.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+
+    d.inPass = true;
+    d.pass = PassState{};
+    d.pass.fbo = d.frame.id();
+    d.drawing.clear();
+    d.beginTarget(width, height);
+    renderChildrenOf(stage, RenderState{});
+    d.batch.flush();
+    d.takeCounters();
+    d.inPass = false;
+    stage.clearRenderDirty();
+
+    // Present: the picture keeps row 0 at the top, GL's window framebuffer at the bottom.
+    glDisable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, d.frame.id());
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(previous));
+    glBlitFramebuffer(0, 0, width, height, 0, height, width, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previous));
+
+    d.watched.swap(d.drawing);
+    d.endFrame();
+    ++d.stats.framesDrawn;
+    return true;
+}
+
+void Renderer::renderChildrenOf(DisplayObject& object, const RenderState& state)
+{
+    DisplayObjectContainer* container = object.asContainer();
+    if (!container) return;
+    // Index loop with a held reference: drawing code must not change the list, but a slip must not crash.
+    for (int i = 0; i < container->numChildren(); ++i) {
+        DisplayObjectPtr child = container->children()[size_t(i)];
+        if (child) renderObject(*child, state);
+    }
+}
+
+void Renderer::renderSubtree(DisplayObject& object, const RenderState& state)
+{
+    Impl& d = *_impl;
+    DisplayObject* outer = d.pass.current;
+    d.pass.current = &object;
+    object.renderContent(*this, state);
+    d.pass.current = outer;
+    renderChildrenOf(object, state);
+}
+
+void Renderer::renderObject(DisplayObject& object, const RenderState& parent)
+{
+    Impl& d = *_impl;
+    if (!d.inPass) {
+        QLOG("ERROR: display objects are drawn only inside a render pass");
+        return;
+    }
+    if (!object.visible() || object.isMask()) return;
+
+    RenderState state;
+    state.matrix = parent.matrix * object.localMatrix();
+    state.colorTransform = object.colorTransform();
+    state.colorTransform.alphaMultiplier *= object.alpha();
+    state.colorTransform.concat(parent.colorTransform);
+    state.blendMode = object.blendMode() != BlendMode::NORMAL ? object.blendMode() : parent.blendMode;
+
+    int clips = 0;
+    bool drawable = true;
+    if (const auto& scroll = object.scrollRect()) {
+        ++clips;
+        drawable = d.pushClip(toPixels(state.matrix.transformRect(*scroll)));
+    }
+    if (drawable && object.mask()) {
+        // Only rectangles serve as masks, so the mask's bounds on the target are the clip.
+        DisplayObject& mask = *object.mask();
+        geom::Matrix toTarget = state.matrix * object.concatenatedMatrix().inverted() * mask.concatenatedMatrix();
+        geom::Rectangle bounds = mask.getBounds(&mask);
+        ++clips;
+        drawable = !bounds.isEmpty() && d.pushClip(toPixels(toTarget.transformRect(bounds)));
+        if (!d.pass.offscreen) mask.clearRenderDirty();
+    }
+    if (drawable) {
+        if (!object.filters().empty()) {
+            renderFiltered(object, state);
+        } else {
+            renderSubtree(object, state);
+        }
+        if (!d.pass.offscreen) object.clearRenderDirty();
+    }
+    while (clips-- > 0) d.popClip();
+}
+
+void Renderer::renderFiltered(DisplayObject& object, const RenderState& state)
+{
+    Impl& d = *_impl;
+    std::vector<ShadowPass::Spec> specs;
+    for (const auto& filter : object.filters()) {
+        if (!filter) continue;
+        if (auto spec = ShadowPass::specOf(*filter)) specs.push_back(*spec);
+    }
+    if (specs.empty()) {
+        renderSubtree(object, state);
+        return;
+    }
+    geom::Rectangle local = object.getBounds(&object);
+    if (local.isEmpty()) return;
+    geom::Rectangle onTarget = state.matrix.transformRect(local);
+    int padX = 0;
+    int padY = 0;
+    for (const auto& spec : specs) {
+        padX += spec.padX();
+        padY += spec.padY();
+    }
+    int left = int(std::floor(onTarget.x)) - padX;
+    int top = int(std::floor(onTarget.y)) - padY;
+    int right = int(std::ceil(onTarget.right())) + padX;
+    int bottom = int(std::ceil(onTarget.bottom())) + padY;
+    PixelRect region{left, top, right - left, bottom - top};
+    // Work only on what can reach the visible part of the target (an effect reaches `pad` pixels inwards).
+    PixelRect visible =
+        d.pass.clips.empty() ? PixelRect{0, 0, d.pass.targetWidth, d.pass.targetHeight} : d.pass.clips.back();
+    region = region.intersect({visible.x - padX, visible.y - padY, visible.w + 2 * padX, visible.h + 2 * padY});
+    region.w = std::min(region.w, d.textureLimit());
+    region.h = std::min(region.h, d.textureLimit());
+    if (region.isEmpty()) return;
+
+    Impl::FilterEntry scratch;
+    Impl::FilterEntry* entry = &scratch;
+    bool reuse = false;
+    if (!d.pass.offscreen) {
+        entry = &d.filterCache[&object];
+        auto life = std::weak_ptr<const void>(object.weak_from_this());
+        bool sameObject = !entry->life.owner_before(life) && !life.owner_before(entry->life);
+        reuse = sameObject && !object.isRenderDirty() && entry->matrix == state.matrix &&
+                entry->colorTransform == state.colorTransform && entry->region == region &&
+                !Impl::contentChanged(entry->content);
+        entry->life = life;
+        entry->lastUsed = d.frameNumber;
+    }
+
+    if (!reuse) {
+        d.batch.flush();
+        PassState outer = d.pass;
+        if (!entry->buffers[0].ensureSize(region.w, region.h) || !entry->buffers[1].ensureSize(region.w, region.h)) {
+            return;
+        }
+        entry->buffers[0].bind();
+        glDisable(GL_SCISSOR_TEST);
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT);
+        d.pass.clips.clear();
+        d.pass.fbo = entry->buffers[0].id();
+        d.beginTarget(region.w, region.h);
+
+        RenderState inner = state;
+        inner.matrix = geom::Matrix(1, 0, 0, 1, -region.x, -region.y) * state.matrix;
+        inner.blendMode = BlendMode::NORMAL;
+        size_t watchStart = d.drawing.size();
+        renderSubtree(object, inner);
+        d.batch.flush();
+        entry->content.assign(d.drawing.begin() + long(watchStart), d.drawing.end());
+
+        int current = 0;
+        for (const auto& spec : specs) {
+            d.shadows.apply(spec, entry->buffers[current].texture(), entry->buffers[1 - current]);
+            current = 1 - current;
+        }
+        entry->result = current;
+        entry->matrix = state.matrix;
+        entry->colorTransform = state.colorTransform;
+        entry->region = region;
+        ++d.stats.filterPasses;
+
+        d.pass = outer;
+        glBindFramebuffer(GL_FRAMEBUFFER, d.pass.fbo);
+        glViewport(0, 0, d.pass.targetWidth, d.pass.targetHeight);
+        d.beginTarget(d.pass.targetWidth, d.pass.targetHeight);
+    } else {
+        d.drawing.insert(d.drawing.end(), entry->content.begin(), entry->content.end());
+    }
+
+    const GlTexture& result = entry->buffers[entry->result].texture();
+    QuadInstance quad =
+        makeQuad(geom::Matrix(), region.x, region.y, region.w, region.h, 0, 0, 1, 1, geom::ColorTransform());
+    d.batch.add(result.id(), false, state.blendMode, quad);
+    if (entry == &scratch) d.batch.flush(); // the scratch textures die at the end of this call
+}
+
+void Renderer::drawGraphics(Graphics& graphics, const RenderState& state)
+{
+    Impl& d = *_impl;
+    if (!d.inPass || graphics.isEmpty() || isInvisible(state.colorTransform)) return;
+    const geom::Matrix& m = state.matrix;
+    double sx = std::hypot(m.a, m.b);
+    double sy = std::hypot(m.c, m.d);
+    if (!(sx > 0) || !(sy > 0) || !std::isfinite(sx) || !std::isfinite(sy)) return;
+    // Rounded so that float noise in a transform does not force a new raster every frame.
+    sx = std::round(sx * 10000.0) / 10000.0;
+    sy = std::round(sy * 10000.0) / 10000.0;
+    geom::Rectangle bounds = graphics.bounds();
+    if (bounds.width * sx > MAX_RASTER_SIDE) sx = MAX_RASTER_SIDE / bounds.width;
+    if (bounds.height * sy > MAX_RASTER_SIDE) sy = MAX_RASTER_SIDE / bounds.height;
+    bool antialias = d.pass.offscreen ? false : d.antialias;
+
+    // Rasters with and without anti-aliasing are kept apart, so drawing into bitmaps does not evict the
+    // screen's texture.
+    const void* key = reinterpret_cast<const char*>(&graphics) + (antialias ? 0 : 1);
+    std::weak_ptr<const void> life;
+    if (d.pass.current) life = d.pass.current->weak_from_this();
+    uint64_t version = graphics.version();
+    TextureCache::Entry* entry = d.cache.find(key, version, sx, sy, life);
+    if (!entry) {
+        const Graphics::Raster& raster = graphics.rasterize(sx, sy, antialias, true);
+        ++d.stats.rasterizations;
+        uint64_t uploadsBefore = d.cache.uploads();
+        entry = &d.cache.store(key, version, raster.pixels.data(), raster.width, raster.height, raster.width,
+                               raster.premultiplied, sx, sy, life);
+        d.stats.textureUploads += d.cache.uploads() - uploadsBefore;
+        entry->offsetX = raster.left;
+        entry->offsetY = raster.top;
+    }
+    if (!life.expired()) d.drawing.push_back({&graphics, true, life, version});
+    if (entry->pieces.empty()) return;
+
+    geom::Matrix toTarget =
+        m * geom::Matrix(1 / sx, 0, 0, 1 / sy, 0, 0) * geom::Matrix(1, 0, 0, 1, entry->offsetX, entry->offsetY);
+    bool smooth = !isPixelAligned(toTarget);
+    for (const auto& piece : entry->pieces) {
+        QuadInstance quad = makeQuad(toTarget, piece.x, piece.y, piece.texture.width(), piece.texture.height(), 0, 0, 1,
+                                     1, state.colorTransform);
+        d.batch.add(piece.texture.id(), smooth, state.blendMode, quad);
+    }
+}
+
+void Renderer::drawBitmapData(BitmapData& bitmap, const geom::Rectangle* sourceRect, const RenderState& state,
+                              bool smoothing)
+{
+    Impl& d = *_impl;
+    if (!d.inPass || bitmap.isEmpty() || isInvisible(state.colorTransform)) return;
+    std::weak_ptr<const void> life = bitmap.weak_from_this();
+    TextureCache::Entry* entry = d.cache.find(&bitmap, bitmap.version(), 1, 1, life);
+    if (!entry) {
+        uint64_t uploadsBefore = d.cache.uploads();
+        entry = &d.cache.store(&bitmap, bitmap.version(), bitmap.data(), bitmap.width(), bitmap.height(),
+                               bitmap.width(), false, 1, 1, life);
+        d.stats.textureUploads += d.cache.uploads() - uploadsBefore;
+    }
+    if (!life.expired()) d.drawing.push_back({&bitmap, false, life, bitmap.version()});
+
+    geom::Rectangle source = bitmap.rect();
+    if (sourceRect) source = sourceRect->intersection(bitmap.rect());
+    if (source.isEmpty()) return;
+    bool smooth = smoothing || (d.pass.offscreen && d.pass.smoothing);
+    if (isPixelAligned(state.matrix)) smooth = false;
+    for (const auto& piece : entry->pieces) {
+        geom::Rectangle area(piece.x, piece.y, piece.texture.width(), piece.texture.height());
+        geom::Rectangle part = area.intersection(source);
+        if (part.isEmpty()) continue;
+        double pw = piece.texture.width();
+        double ph = piece.texture.height();
+        QuadInstance quad = makeQuad(state.matrix, part.x - source.x, part.y - source.y, part.width, part.height,
+                                     (part.x - piece.x) / pw, (part.y - piece.y) / ph, (part.right() - piece.x) / pw,
+                                     (part.bottom() - piece.y) / ph, state.colorTransform);
+        quad.straight = 1;
+        d.batch.add(piece.texture.id(), smooth, state.blendMode, quad);
+    }
+}
+
+bool Renderer::renderToPixels(DisplayObject& source, const geom::Matrix& matrix,
+                              const geom::ColorTransform& colorTransform, BlendMode blendMode,
+                              const geom::Rectangle* clip, bool smoothing, int width, int height,
+                              std::vector<uint32_t>& pixels)
+{
+    Impl& d = *_impl;
+    if (width <= 0 || height <= 0 || pixels.size() != size_t(width) * size_t(height)) return false;
+    SDL_GLContext previousContext = SDL_GL_GetCurrentContext();
+    SDL_Window* previousWindow = SDL_GL_GetCurrentWindow();
+    if (!previousContext) {
+        if (!d.ownContext) d.ownContext = HeadlessGlContext::create();
+        if (!d.ownContext) {
+            QLOG("ERROR: no OpenGL context for drawing into a bitmap; the bitmap is unchanged");
+            return false;
+        }
+        d.ownContext->makeCurrent();
+    }
+    bool ok = d.ensureReady();
+    if (ok && (width > d.glMaxTexture || height > d.glMaxTexture)) {
+        QLOG("ERROR: cannot draw into a bitmap of ", width, " x ", height, " (the limit is ", d.glMaxTexture,
+             " pixels a side)");
+        ok = false;
+    }
+    if (ok) {
+        if (d.inPass) d.batch.flush();
+        bool outerInPass = d.inPass;
+        PassState outer = d.pass;
+        GLint previousFbo = 0;
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previousFbo);
+        GLint viewport[4] = {0, 0, 0, 0};
+        glGetIntegerv(GL_VIEWPORT, viewport);
+
+        ok = d.offscreen.ensureSize(width, height);
+        if (ok) {
+            d.offscreen.texture().upload(pixels.data(), width, height, width);
+            d.offscreen.bind();
+            glClear(GL_STENCIL_BUFFER_BIT);
+            d.inPass = true;
+            d.pass = PassState{};
+            d.pass.offscreen = true;
+            d.pass.smoothing = smoothing;
+            d.pass.fbo = d.offscreen.id();
+            d.beginTarget(width, height);
+            bool drawable = true;
+            if (clip) drawable = d.pushClip(toPixels(*clip));
+            if (drawable) {
+                RenderState root;
+                root.matrix = matrix;
+                root.colorTransform = colorTransform;
+                root.blendMode = blendMode;
+                // The source's own transform, colour transform and clip are replaced by the arguments.
+                renderSubtree(source, root);
+            }
+            d.batch.flush();
+            d.takeCounters();
+            pixels = d.offscreen.read(0, 0, width, height);
+        }
+
+        d.inPass = outerInPass;
+        d.pass = outer;
+        glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previousFbo));
+        glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+        if (d.inPass)
+            d.beginTarget(d.pass.targetWidth, d.pass.targetHeight);
+        else
+            glDisable(GL_SCISSOR_TEST);
+    }
+    if (!previousContext) SDL_GL_MakeCurrent(previousWindow, nullptr);
+    return ok;
+}
+
+std::vector<uint32_t> Renderer::readPixels(int x, int y, int width, int height)
+{
+    Impl& d = *_impl;
+    std::vector<uint32_t> out;
+    if (!d.ready || d.frame.width() <= 0 || !d.isCurrent()) return out;
+    PixelRect r = PixelRect{x, y, width, height}.intersect({0, 0, d.frame.width(), d.frame.height()});
+    if (r.isEmpty()) return out;
+    if (d.inPass) d.batch.flush();
+    GLint previous = 0;
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previous);
+    out = d.frame.read(r.x, r.y, r.w, r.h);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(previous));
+    for (auto& p : out) p = ArgbPixel::unpremultiply(p);
+    return out;
+}
+
+} // namespace platform::display
