@@ -46,12 +46,12 @@ bool DisplayObjectContainer::canAdopt(const DisplayObjectPtr& child) const
     return true;
 }
 
-DisplayObjectPtr DisplayObjectContainer::addChild(const DisplayObjectPtr& child)
+DisplayObjectPtr DisplayObjectContainer::addChild(DisplayObjectPtr child)
 {
     return addChildAt(child, numChildren());
 }
 
-DisplayObjectPtr DisplayObjectContainer::addChildAt(const DisplayObjectPtr& child, int index)
+DisplayObjectPtr DisplayObjectContainer::addChildAt(DisplayObjectPtr child, int index)
 {
     if (!canAdopt(child)) return nullptr;
     if (index < 0 || index > numChildren()) {
@@ -92,7 +92,7 @@ DisplayObjectPtr DisplayObjectContainer::addChildAt(const DisplayObjectPtr& chil
     return child;
 }
 
-DisplayObjectPtr DisplayObjectContainer::removeChild(const DisplayObjectPtr& child)
+DisplayObjectPtr DisplayObjectContainer::removeChild(DisplayObjectPtr child)
 {
     if (!child || child->_parent != this) return nullptr;
     auto self = weak_from_this().lock();
@@ -186,7 +186,7 @@ void DisplayObjectContainer::moveChild(const DisplayObjectPtr& child, int index)
     invalidate();
 }
 
-void DisplayObjectContainer::setChildIndex(const DisplayObjectPtr& child, int index)
+void DisplayObjectContainer::setChildIndex(DisplayObjectPtr child, int index)
 {
     if (!child || child->_parent != this) {
         QLOG("ERROR: setChildIndex: not a child of this container");
@@ -211,7 +211,7 @@ void DisplayObjectContainer::swapChildren(const DisplayObjectPtr& first, const D
     invalidate();
 }
 
-DisplayObjectPtr DisplayObjectContainer::insertChildRaw(const DisplayObjectPtr& child, int index)
+DisplayObjectPtr DisplayObjectContainer::insertChildRaw(DisplayObjectPtr child, int index)
 {
     if (!canAdopt(child)) return nullptr;
     if (index < 0 || index > numChildren()) {

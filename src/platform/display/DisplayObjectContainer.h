@@ -17,13 +17,13 @@ public:
 
     // Appends on top through addChildAt. A child of another container leaves it first; a child of this one
     // moves to the top. A null child, this container or one of its ancestors is refused (logged, null returned).
-    virtual DisplayObjectPtr addChild(const DisplayObjectPtr& child);
+    virtual DisplayObjectPtr addChild(DisplayObjectPtr child);
     // Inserts at `index` (0 = bottom, numChildren() = top); an index outside that range is logged and nothing
     // changes.
-    virtual DisplayObjectPtr addChildAt(const DisplayObjectPtr& child, int index);
+    virtual DisplayObjectPtr addChildAt(DisplayObjectPtr child, int index);
     // Returns the child; a null child or one that is not a child of this container removes nothing and
     // returns null.
-    virtual DisplayObjectPtr removeChild(const DisplayObjectPtr& child);
+    virtual DisplayObjectPtr removeChild(DisplayObjectPtr child);
     // Goes through removeChild; an index out of range is logged and returns null.
     DisplayObjectPtr removeChildAt(int index);
     // Removes the first child until none is left.
@@ -38,7 +38,7 @@ public:
     // -1 when `child` is not a child of this container.
     int getChildIndex(const DisplayObject* child) const;
     // Moves a child to `index` (numChildren() - 1 brings it to the front); out of range or not a child: logged.
-    void setChildIndex(const DisplayObjectPtr& child, int index);
+    void setChildIndex(DisplayObjectPtr child, int index);
     void swapChildren(const DisplayObjectPtr& first, const DisplayObjectPtr& second);
     const std::vector<DisplayObjectPtr>& children() const { return _children; }
 
@@ -51,7 +51,7 @@ public:
     // sets the parent link and marks both render-dirty. It neither passes the stage on nor dispatches "added"
     // or "addedToStage": the subtree gets both when its root is added to an on-stage container the ordinary way.
     // An index outside 0..numChildren() is logged and nothing changes.
-    DisplayObjectPtr insertChildRaw(const DisplayObjectPtr& child, int index);
+    DisplayObjectPtr insertChildRaw(DisplayObjectPtr child, int index);
 
     DisplayObjectContainer* asContainer() override { return this; }
 
