@@ -1,6 +1,6 @@
 #include "math/Fast.h"
 
-#include <cmath>
+#include "platform/runtime/NumberFormat.h"
 
 namespace math {
 
@@ -12,10 +12,7 @@ int Fast::fastAbs(int a)
 
 int Fast::toInt(double x)
 {
-    if (std::isnan(x)) return 0;
-    if (x >= 2147483647.0) return INT_MAX_VALUE;
-    if (x <= -2147483648.0) return INT_MIN_VALUE;
-    return static_cast<int>(x);
+    return platform::runtime::NumberFormat::toInt(x);
 }
 
 } // namespace math

@@ -1,24 +1,11 @@
 #include "math/Vector2D.h"
 
 #include "platform/runtime/Log.h"
+#include "platform/runtime/NumberFormat.h"
 
 #include <cmath>
-#include <cstdio>
 
 namespace math {
-
-namespace {
-// FIXME: use the runtime's number-to-text once it lands; this is the same 15-digit general form.
-std::string numberText(double v)
-{
-    if (std::isnan(v)) return "NaN";
-    if (std::isinf(v)) return v > 0 ? "Infinity" : "-Infinity";
-    if (v == 0) return "0";
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.15g", v);
-    return buf;
-}
-} // namespace
 
 const Vector2D Vector2D::ORIGIN(0, 0);
 
@@ -145,7 +132,7 @@ double Vector2D::distanceTo(const Vector2D* v, int offset) const
 
 std::string Vector2D::toString() const
 {
-    return "[" + numberText(x) + ", " + numberText(y) + "]";
+    return "[" + platform::runtime::NumberFormat::format(x) + ", " + platform::runtime::NumberFormat::format(y) + "]";
 }
 
 } // namespace math

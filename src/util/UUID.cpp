@@ -1,7 +1,8 @@
 #include "util/UUID.h"
 
+#include "platform/runtime/Random.h"
+
 #include <chrono>
-#include <random>
 #include <unordered_set>
 
 namespace util {
@@ -12,9 +13,7 @@ namespace {
 
 double uniform()
 {
-    static std::mt19937_64 engine{std::random_device{}()};
-    static std::uniform_real_distribution<double> dist(0.0, 1.0);
-    return dist(engine);
+    return platform::runtime::Random::next();
 }
 
 const char* const HEX = "0123456789abcdef";
