@@ -1,5 +1,6 @@
 // Process entry of the exported game: opens the window and runs the loop until it is closed.
 #include "platform/app/Application.h"
+#include "platform/app/ApplicationMeta.h"
 #include "platform/app/FatalError.h"
 #include "platform/runtime/Log.h"
 
@@ -8,6 +9,12 @@
 int main(int argc, char** argv)
 {
     try {
+        using platform::app::ApplicationMeta;
+        ApplicationMeta::set("build", "3");
+        ApplicationMeta::set("company", "Quarvel");
+        ApplicationMeta::set("file", "Marrowdune");
+        ApplicationMeta::set("name", "Marrowdune");
+        ApplicationMeta::set("packageName", "MarrowduneFull");
         platform::app::WindowAttributes attributes;
         attributes.parseArguments(argc, argv);
         auto app = platform::app::Application::create(attributes);

@@ -63,7 +63,11 @@ void FatalError::setHeadless(bool headless)
 void FatalError::raise(const std::string& text)
 {
     std::fflush(stdout);
-    for (const auto& frame : stackFrames()) std::printf("Called from %s\n", frame.c_str());
+    auto frames = stackFrames();
+    // The frames of this reporting itself say nothing about the error.
+    size_t first = 0;
+    while (first < frames.size() && frames[first].find("platform::app::FatalError::") != std::string::npos) ++first;
+    for (size_t i = first; i < frames.size(); ++i) std::printf("Called from %s\n", frames[i].c_str());
     std::fflush(stdout);
     bool shown = false;
     if (hasDisplay()) shown = SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Error", text.c_str(), nullptr) == 0;
