@@ -12,6 +12,7 @@
 #include "platform/display/ShadowPass.h"
 #include "platform/display/Stage.h"
 #include "platform/display/TextureCache.h"
+#include "platform/display/Tilemap.h"
 #include "platform/runtime/Log.h"
 
 #include <SDL.h>
@@ -145,6 +146,8 @@ struct Renderer::Impl {
     };
     std::unordered_map<const DisplayObject*, FilterEntry> filterCache;
     uint64_t frameNumber = 1;
+
+    std::vector<TileDrawItem> tiles; // kept between frames for its capacity
 
     ~Impl()
     {
@@ -619,6 +622,65 @@ void Renderer::drawBitmapData(BitmapData& bitmap, const geom::Rectangle* sourceR
         quad.straight = 1;
         d.batch.add(piece.texture.id(), smooth, state.blendMode, quad);
     }
+}
+
+void Renderer::drawTilemap(Tilemap& tilemap, const RenderState& state)
+{
+    Impl& d = *_impl;
+    if (!d.inPass || isInvisible(state.colorTransform)) return;
+    int mapWidth = tilemap.mapWidth();
+    int mapHeight = tilemap.mapHeight();
+    if (mapWidth <= 0 || mapHeight <= 0) return;
+    d.tiles.clear();
+    tilemap.flatten(d.tiles, state.matrix, state.blendMode);
+    if (d.tiles.empty()) return;
+
+    // Tiles are cut to the map's size (the clip is the map's bounds on the target: maps are not turned).
+    if (!d.pushClip(toPixels(state.matrix.transformRect(geom::Rectangle(0, 0, mapWidth, mapHeight))))) {
+        d.popClip();
+        return;
+    }
+    const BitmapData* lastBitmap = nullptr;
+    TextureCache::Entry* entry = nullptr;
+    bool identityColor = state.colorTransform.isIdentity();
+    for (const TileDrawItem& item : d.tiles) {
+        const BitmapData* bitmap = item.bitmap;
+        if (!bitmap || bitmap->isEmpty()) continue;
+        if (bitmap != lastBitmap) {
+            // Consecutive tiles mostly share one tile set: look its texture up once per run.
+            lastBitmap = bitmap;
+            std::weak_ptr<const void> life = bitmap->weak_from_this();
+            entry = d.cache.find(bitmap, bitmap->version(), 1, 1, life);
+            if (!entry) {
+                uint64_t uploadsBefore = d.cache.uploads();
+                entry = &d.cache.store(bitmap, bitmap->version(), bitmap->data(), bitmap->width(), bitmap->height(),
+                                       bitmap->width(), false, 1, 1, life);
+                d.stats.textureUploads += d.cache.uploads() - uploadsBefore;
+            }
+            if (!life.expired()) d.drawing.push_back({bitmap, false, life, bitmap->version()});
+        }
+        geom::ColorTransform ct;
+        if (item.hasColorTransform) ct = item.colorTransform;
+        ct.alphaMultiplier *= item.alpha;
+        if (!identityColor) ct.concat(state.colorTransform);
+        if (isInvisible(ct)) continue;
+        geom::Rectangle source = item.rect.intersection(geom::Rectangle(0, 0, bitmap->width(), bitmap->height()));
+        if (source.isEmpty()) continue;
+        bool smooth = tilemap.smoothing() && !isPixelAligned(item.matrix);
+        for (const auto& piece : entry->pieces) {
+            geom::Rectangle part =
+                source.intersection(geom::Rectangle(piece.x, piece.y, piece.texture.width(), piece.texture.height()));
+            if (part.isEmpty()) continue;
+            double pw = piece.texture.width();
+            double ph = piece.texture.height();
+            QuadInstance quad = makeQuad(item.matrix, part.x - item.rect.x, part.y - item.rect.y, part.width,
+                                         part.height, (part.x - piece.x) / pw, (part.y - piece.y) / ph,
+                                         (part.right() - piece.x) / pw, (part.bottom() - piece.y) / ph, ct);
+            quad.straight = 1;
+            d.batch.add(piece.texture.id(), smooth, item.blendMode, quad);
+        }
+    }
+    d.popClip();
 }
 
 bool Renderer::renderToPixels(DisplayObject& source, const geom::Matrix& matrix,

@@ -7,6 +7,9 @@
 #include "platform/display/RenderToBitmap.h"
 #include "platform/display/Shape.h"
 #include "platform/display/Sprite.h"
+#include "platform/display/Tile.h"
+#include "platform/display/Tilemap.h"
+#include "platform/display/Tileset.h"
 #include "platform/geom/ColorTransform.h"
 
 #include <SDL.h>
@@ -424,6 +427,71 @@ TEST_F(RendererTest, KnockoutAndHideObjectLeaveOnlyTheShadow)
             EXPECT_LE(channelDistance(pixel(f, 20, 16), 0xFFFF0000), 2) << "the inner shadow shows at the left edge";
         }
     }
+}
+
+// Two 4 x 4 tiles side by side: id 0 red, id 1 green.
+TilesetPtr twoTiles()
+{
+    auto data = BitmapData::create(8, 4, true, 0xFFFF0000);
+    data->fillRect(Rectangle(4, 0, 4, 4), 0xFF00FF00);
+    return Tileset::create(data, {Rectangle(0, 0, 4, 4), Rectangle(4, 0, 4, 4)});
+}
+
+TEST_F(RendererTest, TilesOfOneTilesetDrawInOneCallAndAreCutToTheMap)
+{
+    auto map = Tilemap::create(40, 20, twoTiles(), false);
+    for (int i = 0; i < 2000; ++i) map->addTile(Tile::create(i % 2, (i % 10) * 4, (i / 10) % 5 * 4));
+    map->addTile(Tile::create(1, 38, 0)); // half outside the map
+    map->setX(4);
+    map->setY(4);
+    stage->addChild(map);
+    renderer.resetStats();
+    auto f = frame();
+    EXPECT_EQ(renderer.stats().drawCalls, 1u);
+    EXPECT_EQ(renderer.stats().quads, 2001u);
+    EXPECT_EQ(pixel(f, 5, 5), 0xFFFF0000u);
+    EXPECT_EQ(pixel(f, 9, 5), 0xFF00FF00u);
+    EXPECT_EQ(pixel(f, 43, 5), 0xFF00FF00u);
+    EXPECT_EQ(pixel(f, 44, 5), 0xFF000000u) << "cut at the map's width";
+    EXPECT_EQ(pixel(f, 5, 24), 0xFF000000u);
+}
+
+TEST_F(RendererTest, TilesCarryTheirOwnTransformColourAndBlendMode)
+{
+    stage->addChild(solid(W, H, 0xFF404040));
+    auto set = twoTiles();
+    auto map = Tilemap::create(W, H, set, false);
+    auto turned = Tile::create(0, 20, 10, 2, 1, 90); // 4 x 4 -> 8 wide, then a quarter turn: 4 wide, 8 tall
+    map->addTile(turned);
+    auto tinted = Tile::create(1, 30, 10);
+    tinted->setColorTransform(ColorTransform(0, 1, 1, 1, 128, 0, 0, 0));
+    map->addTile(tinted);
+    auto added = Tile::create(0, 40, 10);
+    added->setBlendMode(BlendMode::ADD);
+    map->addTile(added);
+    auto faint = Tile::create(1, 50, 10);
+    faint->setAlpha(0.5);
+    map->addTile(faint);
+    auto mirrored = Tile::create(0, 10, 30, -1, 1);
+    mirrored->setOriginX(2);
+    map->addTile(mirrored);
+    stage->addChild(map);
+    auto f = frame();
+    EXPECT_EQ(pixel(f, 17, 17), 0xFFFF0000u) << "turned tile spans x 16..20, y 10..18";
+    EXPECT_EQ(pixel(f, 21, 12), 0xFF404040u);
+    EXPECT_EQ(pixel(f, 17, 9), 0xFF404040u);
+    EXPECT_LE(channelDistance(pixel(f, 31, 11), 0xFF80FF00), 1) << std::hex << pixel(f, 31, 11);
+    EXPECT_LE(channelDistance(pixel(f, 41, 11), 0xFFFF4040), 1) << std::hex << pixel(f, 41, 11);
+    EXPECT_LE(channelDistance(pixel(f, 51, 11), 0xFF20A020), 1) << std::hex << pixel(f, 51, 11);
+    EXPECT_EQ(pixel(f, 11, 31), 0xFFFF0000u) << "mirrored about its origin: x 8..12";
+    EXPECT_EQ(pixel(f, 8, 31), 0xFFFF0000u);
+    EXPECT_EQ(pixel(f, 12, 31), 0xFF404040u);
+
+    // Changing one tile redraws; changing the tile set's pixels redraws without touching any tile.
+    EXPECT_FALSE(renderer.renderStage(*stage, W, H));
+    set->bitmapData()->fillRect(Rectangle(0, 0, 4, 4), 0xFF0000FF);
+    f = frame();
+    EXPECT_EQ(pixel(f, 17, 17), 0xFF0000FFu);
 }
 
 class RenderToBitmapTest : public rendertest::RenderFixture { };
