@@ -104,6 +104,9 @@ std::shared_ptr<BitmapFont> BitmapFont::fromAngelCode(display::BitmapDataPtr ima
         font->_byCode[g.code] = font->_glyphs.size();
         font->_glyphs.push_back(g);
     }
+    std::vector<geom::Rectangle> rects;
+    for (const auto& g : font->_glyphs) rects.push_back(g.rect);
+    font->_tileset = display::Tileset::create(font->_image, rects);
     return font;
 }
 
@@ -111,6 +114,20 @@ const BitmapGlyph* BitmapFont::glyph(char32_t c) const
 {
     auto it = _byCode.find(c);
     return it == _byCode.end() ? nullptr : &_glyphs[it->second];
+}
+
+} // namespace platform::text
+
+namespace platform::text {
+
+std::shared_ptr<display::Tilemap> BitmapFont::sharedTilemap()
+{
+    if (!_sharedTilemap) {
+        int w = _image ? _image->width() : 0;
+        int h = _image ? _image->height() : 0;
+        _sharedTilemap = display::Tilemap::create(w, h, _tileset, true);
+    }
+    return _sharedTilemap;
 }
 
 } // namespace platform::text

@@ -4,6 +4,8 @@
 // label that uses it (std::shared_ptr); the page image is shared, never copied.
 
 #include "platform/display/BitmapData.h"
+#include "platform/display/Tilemap.h"
+#include "platform/display/Tileset.h"
 #include "platform/text/BitmapGlyph.h"
 
 #include <memory>
@@ -35,6 +37,10 @@ public:
     // Glyphs in file order (tile ids 0, 1, 2 …).
     const std::vector<BitmapGlyph>& glyphs() const { return _glyphs; }
     const display::BitmapDataPtr& image() const { return _image; }
+    // The page image with one rectangle per glyph (id = BitmapGlyph::tileId).
+    const display::TilesetPtr& tileset() const { return _tileset; }
+    // A tile map over the tile set, the size of the page, made on first use, for labels that share one.
+    std::shared_ptr<display::Tilemap> sharedTilemap();
 
 private:
     BitmapFont() = default;
@@ -47,6 +53,8 @@ private:
     std::vector<BitmapGlyph> _glyphs;
     std::unordered_map<char32_t, size_t> _byCode;
     display::BitmapDataPtr _image;
+    display::TilesetPtr _tileset;
+    std::shared_ptr<display::Tilemap> _sharedTilemap;
 };
 
 using BitmapFontPtr = std::shared_ptr<BitmapFont>;

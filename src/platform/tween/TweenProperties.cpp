@@ -1,10 +1,17 @@
 #include "platform/tween/TweenProperties.h"
 
+#include "platform/tween/DisplayObjectTweens.h"
+
 namespace platform::tween {
 
 std::vector<std::unique_ptr<TweenProperties::Table>>& TweenProperties::tables()
 {
     static std::vector<std::unique_ptr<Table>> all;
+    static bool builtIns = false;
+    if (!builtIns) {
+        builtIns = true; // set first: registering calls back into this function
+        DisplayObjectTweens::registerProperties();
+    }
     return all;
 }
 

@@ -1,0 +1,237 @@
+#include "platform/text/BitmapTextField.h"
+
+#include "platform/display/Tile.h"
+#include "platform/text/Utf8.h"
+#include "platform/tween/Actuate.h"
+#include "platform/tween/Linear.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace platform::text {
+
+namespace {
+
+geom::ColorTransform tint(uint32_t rgb)
+{
+    return geom::ColorTransform(0, 0, 0, 1, double((rgb >> 16) & 0xFF), double((rgb >> 8) & 0xFF), double(rgb & 0xFF),
+                                0);
+}
+
+} // namespace
+
+std::shared_ptr<BitmapTextField> BitmapTextField::create(BitmapFontPtr font, const std::string& text, bool smoothing,
+                                                         std::shared_ptr<display::Tilemap> tilemap)
+{
+    std::shared_ptr<BitmapTextField> field(new BitmapTextField());
+    field->init(std::move(font), text, smoothing, std::move(tilemap));
+    return field;
+}
+
+BitmapTextField::~BitmapTextField() = default;
+
+void BitmapTextField::init(BitmapFontPtr font, const std::string& text, bool smoothing,
+                           std::shared_ptr<display::Tilemap> tilemap)
+{
+    _font = std::move(font);
+    _text = text;
+    _ownTilemap = !tilemap;
+    _tilemap =
+        tilemap ? std::move(tilemap) : display::Tilemap::create(1, 1, _font ? _font->tileset() : nullptr, smoothing);
+    _border = display::TileContainer::create();
+    _glyphs = display::TileContainer::create();
+    _tilemap->addTile(_border);
+    _tilemap->addTile(_glyphs);
+    _textColorXform = tint(_textColor);
+    _borderColorXform = tint(_borderColor);
+    addChild(_tilemap);
+    update();
+}
+
+void BitmapTextField::changed()
+{
+    if (_disposed) return;
+    if (_autoUpdate)
+        update();
+    else
+        _pending = true;
+}
+
+void BitmapTextField::setText(const std::string& text)
+{
+    if (text == _text) return;
+    _text = text;
+    changed();
+}
+
+void BitmapTextField::setFont(BitmapFontPtr font)
+{
+    if (font == _font) return;
+    _font = std::move(font);
+    if (_ownTilemap) _tilemap->setTileset(_font ? _font->tileset() : nullptr);
+    changed();
+}
+
+void BitmapTextField::setSize(double size)
+{
+    if (!std::isfinite(size) || size < 0 || size == _size) return;
+    _size = size;
+    changed();
+}
+
+void BitmapTextField::setTextColor(uint32_t rgb)
+{
+    rgb &= 0xFFFFFF;
+    if (rgb == _textColor) return;
+    _textColor = rgb;
+    _textColorXform = tint(rgb);
+    changed();
+}
+
+void BitmapTextField::setUseTextColor(bool on)
+{
+    if (on == _useTextColor) return;
+    _useTextColor = on;
+    changed();
+}
+
+void BitmapTextField::setBorderStyle(TextBorderStyle style, uint32_t color, double size, double quality)
+{
+    _borderStyle = style;
+    _borderColor = color & 0xFFFFFF;
+    _borderColorXform = tint(_borderColor);
+    _borderSize = std::isfinite(size) ? std::max(0.0, size) : 0.0;
+    _borderQuality = quality;
+    changed();
+}
+
+void BitmapTextField::setAutoUpdate(bool on)
+{
+    if (on == _autoUpdate) return;
+    _autoUpdate = on;
+    if (on && _pending) update();
+}
+
+void BitmapTextField::update()
+{
+    _pending = false;
+    if (_disposed) return;
+    layoutGlyphs();
+}
+
+void BitmapTextField::layoutGlyphs()
+{
+    ++_layoutCount;
+    while (_glyphs->numTiles() > 0) _glyphs->removeTile(_glyphs->getTileAt(_glyphs->numTiles() - 1));
+    while (_border->numTiles() > 0) _border->removeTile(_border->getTileAt(_border->numTiles() - 1));
+    _textWidth = _textHeight = 0;
+    if (!_font) return;
+
+    // Native pixel positions; the containers carry the scale.
+    struct Placed {
+        int id;
+        double x, y;
+    };
+    std::vector<Placed> placed;
+    double penX = 0, widest = 0;
+    int lines = _text.empty() ? 0 : 1;
+    double lineHeight = _font->lineHeight();
+    for (char32_t c : Utf8::decode(_text)) {
+        if (c == U'\n') {
+            widest = std::max(widest, penX);
+            penX = 0;
+            ++lines;
+            continue;
+        }
+        const BitmapGlyph* g = _font->glyph(c);
+        if (!g) continue; // characters the font lacks are skipped
+        if (g->rect.width > 0 && g->rect.height > 0)
+            placed.push_back({g->tileId, penX + g->xOffset, (lines - 1) * lineHeight + g->yOffset});
+        penX += g->xAdvance;
+    }
+    widest = std::max(widest, penX);
+    _textWidth = widest * _size;
+    _textHeight = lines * lineHeight * _size;
+
+    for (auto* c : {_glyphs.get(), _border.get()}) {
+        c->setScaleX(_size);
+        c->setScaleY(_size);
+    }
+    for (const auto& p : placed) _glyphs->addTile(display::Tile::create(p.id, p.x, p.y));
+    _glyphs->setColorTransform(_useTextColor ? std::optional<geom::ColorTransform>(_textColorXform) : std::nullopt);
+
+    // Border copies, offset in display pixels (so divided by the scale inside the containers).
+    std::vector<std::pair<double, double>> offsets;
+    double d = _borderSize;
+    switch (_borderStyle) {
+    case TextBorderStyle::SHADOW:
+        offsets = {{d, d}};
+        break;
+    case TextBorderStyle::OUTLINE:
+        offsets = {{-d, -d}, {0, -d}, {d, -d}, {-d, 0}, {d, 0}, {-d, d}, {0, d}, {d, d}};
+        break;
+    case TextBorderStyle::OUTLINE_FAST:
+        offsets = {{-d, -d}, {d, -d}, {-d, d}, {d, d}};
+        break;
+    case TextBorderStyle::NONE:
+        break;
+    }
+    double inv = _size > 0 ? 1.0 / _size : 0.0;
+    for (const auto& [ox, oy] : offsets) {
+        for (const auto& p : placed) _border->addTile(display::Tile::create(p.id, p.x + ox * inv, p.y + oy * inv));
+    }
+    _border->setColorTransform(offsets.empty() ? std::nullopt : std::optional<geom::ColorTransform>(_borderColorXform));
+    _border->setVisible(!offsets.empty());
+
+    if (_ownTilemap) {
+        // The map clips its tiles: make it hold the text and its border (shadow grows right and down only).
+        double left = 0, top = 0;
+        if (_borderStyle == TextBorderStyle::OUTLINE || _borderStyle == TextBorderStyle::OUTLINE_FAST) left = top = d;
+        double extra = offsets.empty() ? 0 : d;
+        _glyphs->setX(left);
+        _glyphs->setY(top);
+        _border->setX(left);
+        _border->setY(top);
+        _tilemap->setX(-left);
+        _tilemap->setY(-top);
+        double inkW = 0, inkH = 0;
+        for (const auto& p : placed) {
+            const geom::Rectangle* r = _font->tileset()->rectAt(p.id);
+            if (!r) continue;
+            inkW = std::max(inkW, (p.x + r->width) * _size);
+            inkH = std::max(inkH, (p.y + r->height) * _size);
+        }
+        _tilemap->setWidth(std::max(1.0, std::ceil(std::max(_textWidth, inkW) + left + extra)));
+        _tilemap->setHeight(std::max(1.0, std::ceil(std::max(_textHeight, inkH) + top + extra)));
+    }
+    invalidate();
+}
+
+void BitmapTextField::fadeIn(double seconds)
+{
+    setAlpha(0);
+    auto self = std::static_pointer_cast<display::DisplayObject>(shared_from_this());
+    tween::Actuate::tween(self, seconds, {{"alpha", 1}}, false)->ease(tween::Linear::easeNone());
+}
+
+void BitmapTextField::fadeOut(double seconds)
+{
+    auto self = std::static_pointer_cast<display::DisplayObject>(shared_from_this());
+    tween::Actuate::tween(self, seconds, {{"alpha", 0}}, false)->ease(tween::Linear::easeNone());
+}
+
+void BitmapTextField::dispose()
+{
+    if (_disposed) return;
+    auto self = std::static_pointer_cast<display::DisplayObject>(shared_from_this());
+    tween::Actuate::stop(self, {"alpha"});
+    while (_glyphs->numTiles() > 0) _glyphs->removeTile(_glyphs->getTileAt(0));
+    while (_border->numTiles() > 0) _border->removeTile(_border->getTileAt(0));
+    _tilemap->removeTile(_glyphs);
+    _tilemap->removeTile(_border);
+    removeChild(_tilemap);
+    _disposed = true;
+    _textWidth = _textHeight = 0;
+}
+
+} // namespace platform::text

@@ -1,0 +1,106 @@
+#pragma once
+// A label drawn with a bitmap font: one tile of the font's tile set per glyph, in a tile map shown as this
+// object's child (its own, sized to the text, or one the caller shares). Letters sit in glyphTileContainer;
+// shadow or outline copies in borderTileContainer beneath them, each tinted through its colour transform.
+// Changes re-lay the text at once unless autoUpdate is off; switching it back on lays out once.
+
+#include "platform/display/DisplayObjectContainer.h"
+#include "platform/display/TileContainer.h"
+#include "platform/display/Tilemap.h"
+#include "platform/geom/ColorTransform.h"
+#include "platform/text/BitmapFont.h"
+#include "platform/text/TextBorderStyle.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace platform::text {
+
+class BitmapTextField : public display::DisplayObjectContainer {
+public:
+    // With a null `tilemap` the field makes its own, the size of its text.
+    static std::shared_ptr<BitmapTextField> create(BitmapFontPtr font, const std::string& text = {},
+                                                   bool smoothing = true,
+                                                   std::shared_ptr<display::Tilemap> tilemap = nullptr);
+    ~BitmapTextField() override;
+
+    const std::string& text() const { return _text; }
+    void setText(const std::string& text);
+    const BitmapFontPtr& font() const { return _font; }
+    void setFont(BitmapFontPtr font);
+    // Glyph scale relative to the font's pixel size.
+    double size() const { return _size; }
+    void setSize(double size);
+    // With useTextColor the letters take this 0xRRGGBB colour, their shape from the page's alpha.
+    uint32_t textColor() const { return _textColor; }
+    void setTextColor(uint32_t rgb);
+    bool useTextColor() const { return _useTextColor; }
+    void setUseTextColor(bool on);
+    // Border drawn in `color`, `size` pixels (after scaling) away from the letters. `quality` is kept for callers;
+    // outlines always use eight (or, fast, four) copies.
+    void setBorderStyle(TextBorderStyle style, uint32_t color = 0x000000, double size = 1.0, double quality = 1.0);
+    TextBorderStyle borderStyle() const { return _borderStyle; }
+    uint32_t borderColor() const { return _borderColor; }
+    double borderSize() const { return _borderSize; }
+
+    bool autoUpdate() const { return _autoUpdate; }
+    void setAutoUpdate(bool on);
+    // Lays the text out now (what every change does while autoUpdate is on).
+    void update();
+
+    // Size of the laid-out text, scaled by size(): widest line's advance and lines × line height.
+    double textWidth() const { return _textWidth; }
+    double textHeight() const { return _textHeight; }
+
+    const std::shared_ptr<display::Tilemap>& tilemap() const { return _tilemap; }
+    const std::shared_ptr<display::TileContainer>& glyphTileContainer() const { return _glyphs; }
+    const std::shared_ptr<display::TileContainer>& borderTileContainer() const { return _border; }
+    const geom::ColorTransform& textColorXform() const { return _textColorXform; }
+    const geom::ColorTransform& borderColorXform() const { return _borderColorXform; }
+
+    void updateAlpha(double alpha) { setAlpha(alpha); }
+    // Fade the whole label in from alpha 0 or out to 0, linearly; running fades are not cancelled.
+    void fadeIn(double seconds);
+    void fadeOut(double seconds);
+    // Removes the tiles and the tile map and stops the fades; the field shows nothing afterwards.
+    void dispose();
+
+    // How many layouts ran (for tests and benchmarks).
+    uint64_t layoutCount() const { return _layoutCount; }
+
+protected:
+    BitmapTextField() = default;
+
+private:
+    void init(BitmapFontPtr font, const std::string& text, bool smoothing, std::shared_ptr<display::Tilemap> tilemap);
+    void changed();
+    void layoutGlyphs();
+
+    BitmapFontPtr _font;
+    std::string _text;
+    double _size = 1.0;
+    uint32_t _textColor = 0x000000;
+    bool _useTextColor = false;
+    TextBorderStyle _borderStyle = TextBorderStyle::NONE;
+    uint32_t _borderColor = 0x000000;
+    double _borderSize = 1.0;
+    double _borderQuality = 1.0;
+    bool _autoUpdate = true;
+    bool _pending = false;
+    bool _ownTilemap = true;
+    bool _disposed = false;
+    double _textWidth = 0;
+    double _textHeight = 0;
+    uint64_t _layoutCount = 0;
+
+    std::shared_ptr<display::Tilemap> _tilemap;
+    std::shared_ptr<display::TileContainer> _glyphs;
+    std::shared_ptr<display::TileContainer> _border;
+    geom::ColorTransform _textColorXform;
+    geom::ColorTransform _borderColorXform;
+};
+
+using BitmapTextFieldPtr = std::shared_ptr<BitmapTextField>;
+
+} // namespace platform::text
