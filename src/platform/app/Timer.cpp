@@ -27,6 +27,7 @@ Timer::Timer(double delayMs, int repeatCount) : _delay(validDelay(delayMs)), _re
 
 Timer::~Timer()
 {
+    *_alive = false;
     if (_entry) _entry->timer = nullptr;
 }
 
@@ -82,16 +83,17 @@ void Timer::tick(int64_t nowMs)
     bool last = _repeatCount > 0 && _currentCount >= _repeatCount;
     if (last) _running = false;
 
+    auto alive = _alive;
     events::TimerEvent tickEvent(events::TimerEvent::TIMER);
     dispatchEvent(tickEvent);
-    if (last) {
-        // A listener may have restarted the timer from its "timer" handler; then it is not complete.
-        if (!_running) {
-            events::TimerEvent complete(events::TimerEvent::TIMER_COMPLETE);
-            dispatchEvent(complete);
-        }
-        if (!_running) release();
+    if (!*alive || !last) return;
+    // A listener may have restarted the timer from its "timer" handler; then it is not complete.
+    if (!_running) {
+        events::TimerEvent complete(events::TimerEvent::TIMER_COMPLETE);
+        dispatchEvent(complete);
+        if (!*alive) return;
     }
+    if (!_running) release();
 }
 
 void Timer::release()

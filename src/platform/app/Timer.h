@@ -47,6 +47,8 @@ private:
     uint64_t _sequence = 0; // order among things due at the same time
     std::shared_ptr<Scheduler::TimerEntry> _entry;
     std::shared_ptr<Timer> _keepAlive; // self while running (shared-owned timers only)
+    // Cleared by the destructor: a timer owned by value may be destroyed by one of its own listeners.
+    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };
 
 } // namespace platform::app

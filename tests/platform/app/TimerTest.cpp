@@ -194,6 +194,16 @@ TEST_F(SchedulerTest, ListenersMayStopRestartOrDropTheirTimer)
     runEveryMsUntil(100);
     EXPECT_EQ(owned, nullptr);
     EXPECT_EQ(Scheduler::runningTimers(), 0u);
+
+    // A timer owned by value and destroyed by its own last "timer" listener.
+    auto self = std::make_unique<Timer>(10, 1);
+    int completes = 0;
+    self->addEventListener(TimerEvent::TIMER, Listener::function([&](Event&) { self.reset(); }));
+    self->addEventListener(TimerEvent::TIMER_COMPLETE, Listener::function([&](Event&) { ++completes; }));
+    self->start();
+    runEveryMsUntil(150);
+    EXPECT_EQ(self, nullptr);
+    EXPECT_EQ(completes, 0);
 }
 
 TEST_F(SchedulerTest, DelayedCallsRunOnceInDueOrder)
