@@ -5,6 +5,8 @@
 #include "platform/script/NativeFunction.h"
 #include "platform/script/Operators.h"
 
+#include <array>
+
 namespace platform::script {
 
 namespace {
