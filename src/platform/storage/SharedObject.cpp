@@ -1,5 +1,6 @@
 #include "platform/storage/SharedObject.h"
 
+#include "platform/app/ApplicationMeta.h"
 #include "platform/runtime/Log.h"
 
 #include <SDL.h>
@@ -18,9 +19,11 @@ namespace platform::storage {
 
 namespace {
 
+// Used when the application meta names no (safe) folder.
+const char* const FALLBACK_COMPANY = "Quarvel";
+const char* const FALLBACK_FILE = "Marrowdune";
+
 struct Settings {
-    std::string company = "Quarvel";
-    std::string file = "Marrowdune";
     std::string folderOverride;
     std::map<std::string, std::shared_ptr<SharedObject>> cache;
 };
@@ -42,7 +45,11 @@ std::string storageFolder()
         if (folder.back() != '/') folder += '/';
         return folder;
     }
-    char* pref = SDL_GetPrefPath(s.company.c_str(), s.file.c_str());
+    std::string company = platform::app::ApplicationMeta::get("company");
+    std::string file = platform::app::ApplicationMeta::get("file");
+    if (!SharedObject::isValidName(company)) company = FALLBACK_COMPANY;
+    if (!SharedObject::isValidName(file)) file = FALLBACK_FILE;
+    char* pref = SDL_GetPrefPath(company.c_str(), file.c_str());
     if (!pref) {
         QLOG("ERROR: no per-user data folder for stored values: ", SDL_GetError());
         return {};
@@ -74,13 +81,6 @@ bool SharedObject::isValidName(const std::string& name)
     for (unsigned char c : name)
         if (!(std::isalnum(c) || c == '_' || c == '-')) return false;
     return true;
-}
-
-void SharedObject::setApplicationMeta(const std::string& company, const std::string& file)
-{
-    auto& s = settings();
-    if (isValidName(company)) s.company = company;
-    if (isValidName(file)) s.file = file;
 }
 
 void SharedObject::setFolderOverride(const std::string& folder)

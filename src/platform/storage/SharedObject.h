@@ -1,7 +1,7 @@
 #pragma once
 // Named local stores of values that survive restarts: one JSON file per name under the per-user data folder
-// ($XDG_DATA_HOME/<company>/<file>/<name>.json, from the application's meta). getLocal hands out one cached
-// object per name, so opening a store on every use reads the disk once. flush() writes synchronously and
+// ($XDG_DATA_HOME/<company>/<file>/<name>.json, "company" and "file" from the application meta). getLocal hands out one
+// cached object per name, so opening a store on every use reads the disk once. flush() writes synchronously and
 // atomically: the new text goes to a temporary file that replaces the old one by rename, so a crash or kill
 // during a write leaves the previous values in place.
 //
@@ -25,9 +25,6 @@ public:
     static std::shared_ptr<SharedObject> getLocal(const std::string& name, const std::string& localPath = {},
                                                   bool secure = false);
 
-    // Sets the folder names taken from the application meta ("company" and "file"); call before the first
-    // getLocal. Empty or unsafe names keep the previous value.
-    static void setApplicationMeta(const std::string& company, const std::string& file);
     // Puts every store directly into `folder` instead of the per-user data folder (tests). Empty restores it.
     static void setFolderOverride(const std::string& folder);
     // Forgets the cached objects, so the next getLocal reads the disk again (tests, restarts in one process).
