@@ -56,6 +56,8 @@ public:
     StageDisplayState displayState() const { return _displayState; }
     void setDisplayState(StageDisplayState state);
     bool isFullScreen() const { return _displayState != StageDisplayState::NORMAL; }
+    // Records the state the window is already in (at start-up), without asking the window or sending an event.
+    void noteDisplayState(StageDisplayState state) { _displayState = state; }
     // Asked to switch the window; returns whether the window is now full screen.
     void setFullScreenHandler(std::function<bool(bool fullScreen)> handler) { _fullScreenHandler = std::move(handler); }
 
