@@ -1,18 +1,19 @@
 // Text fields and bitmap-font labels drawn headless on the stage and compared with reference pictures in
 // tests/fixtures/text. Run with QUARVEL_UPDATE_GOLDEN=1 to write the current frames as the new references.
 
-#include <cstdlib>
-#include <fstream>
-#include <gtest/gtest.h>
-#include <iterator>
-#include <sstream>
-
 #include "platform/display/BitmapData.h"
-#include "platform/display/Sprite.h"
 #include "platform/display/RenderFixture.h"
+#include "platform/display/Sprite.h"
 #include "platform/text/BitmapFont.h"
 #include "platform/text/BitmapTextField.h"
 #include "platform/text/TextField.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 
 using namespace platform::text;
 using platform::display::BitmapData;
@@ -112,11 +113,10 @@ TEST_F(TextGoldenTest, FieldsInSeveralFormatsAndABitmapLabel)
     wrapped->setY(30);
     stage->addChild(wrapped);
 
-    auto image = BitmapData::decode(
-        [] {
-            std::string b = readFile(fixture("mini.png"));
-            return std::vector<uint8_t>(b.begin(), b.end());
-        }());
+    auto image = BitmapData::decode([] {
+        std::string b = readFile(fixture("mini.png"));
+        return std::vector<uint8_t>(b.begin(), b.end());
+    }());
     auto font = BitmapFont::fromAngelCode(image, readFile(fixture("mini.xml")));
     ASSERT_TRUE(font);
     auto shadow = BitmapTextField::create(font, "AB&C");
