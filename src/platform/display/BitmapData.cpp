@@ -1,6 +1,7 @@
 #include "platform/display/BitmapData.h"
 
 #include "platform/display/ArgbPixel.h"
+#include "platform/display/RenderToBitmap.h"
 #include "platform/runtime/Log.h"
 
 #include <SDL.h>
@@ -332,6 +333,14 @@ void BitmapData::draw(const BitmapData& source, const geom::Matrix* matrix, cons
         }
     }
     if (wrote) changed();
+}
+
+void BitmapData::draw(DisplayObject& source, const geom::Matrix* matrix, const geom::ColorTransform* colorTransform,
+                      BlendMode blendMode, const geom::Rectangle* clipRect, bool smoothing)
+{
+    if (isEmpty()) return;
+    // The renderer writes through mutableData() and calls markChanged() when a pixel changed.
+    renderToBitmap(*this, source, matrix, colorTransform, blendMode, clipRect, smoothing);
 }
 
 geom::Rectangle BitmapData::getColorBoundsRect(uint32_t mask, uint32_t color, bool findColor) const

@@ -1,6 +1,8 @@
 #include "platform/display/BitmapData.h"
 
+#include "platform/display/Graphics.h"
 #include "platform/display/PixelPicture.h"
+#include "platform/display/Shape.h"
 #include "support/LogCapture.h"
 
 #include <SDL.h>
@@ -515,4 +517,26 @@ TEST(BitmapDataTest, TooLargeBitmapIsEmptyAndReported)
     BitmapData huge(100000, 100000);
     EXPECT_EQ(huge.width(), 0);
     EXPECT_TRUE(log.contains("too large"));
+}
+
+TEST(BitmapDataTest, DrawDisplayObjectIntoOpaqueBitmap)
+{
+    // The display-object path goes through the renderer; the bitmap keeps its opacity and records the change.
+    auto shape = platform::display::Shape::create();
+    shape->graphics()->beginFill(0x0000FF, 0.5);
+    shape->graphics()->drawRect(0, 0, 2, 2);
+    BitmapData bmd(4, 2, false, 0xFFFF0000);
+    uint64_t before = bmd.version();
+    Matrix m(1, 0, 0, 1, 2, 0);
+    bmd.draw(*shape, &m);
+    EXPECT_GT(bmd.version(), before);
+    EXPECT_EQ(bmd.getPixel32(0, 0), 0xFFFF0000u);
+    uint32_t mixed = bmd.getPixel32(3, 1);
+    EXPECT_EQ(mixed >> 24, 0xFFu);
+    EXPECT_NEAR(double((mixed >> 16) & 0xFF), 0x7F, 2);
+    EXPECT_NEAR(double(mixed & 0xFF), 0x80, 2);
+
+    BitmapData empty(0, 0);
+    empty.draw(*shape);
+    EXPECT_EQ(empty.getPixel32(0, 0), 0u);
 }
