@@ -424,12 +424,9 @@ void Renderer::renderObject(DisplayObject& object, const RenderState& parent)
 
     int clips = 0;
     bool drawable = true;
-    if (const auto& scroll = object.scrollRect()) {
-        ++clips;
-        drawable = d.pushClip(toPixels(state.matrix.transformRect(*scroll)));
-    }
-    if (drawable && object.mask()) {
-        // Only rectangles serve as masks, so the mask's bounds on the target are the clip.
+    if (object.mask()) {
+        // Only rectangles serve as masks, so the mask's bounds on the target are the clip. It also cuts the
+        // object's filters.
         DisplayObject& mask = *object.mask();
         geom::Matrix toTarget = state.matrix * object.concatenatedMatrix().inverted() * mask.concatenatedMatrix();
         geom::Rectangle bounds = mask.getBounds(&mask);
@@ -437,18 +434,26 @@ void Renderer::renderObject(DisplayObject& object, const RenderState& parent)
         drawable = !bounds.isEmpty() && d.pushClip(toPixels(toTarget.transformRect(bounds)));
         if (!d.pass.offscreen) mask.clearRenderDirty();
     }
+    std::optional<PixelRect> scrollClip;
+    if (const auto& scroll = object.scrollRect()) scrollClip = toPixels(state.matrix.transformRect(*scroll));
     if (drawable) {
         if (!object.filters().empty()) {
-            renderFiltered(object, state);
+            // The scroll rectangle cuts the content; the shadow of what is left may fall outside it.
+            renderFiltered(object, state, scrollClip);
         } else {
-            renderSubtree(object, state);
+            if (scrollClip) {
+                ++clips;
+                drawable = d.pushClip(*scrollClip);
+            }
+            if (drawable) renderSubtree(object, state);
         }
         if (!d.pass.offscreen) object.clearRenderDirty();
     }
     while (clips-- > 0) d.popClip();
 }
 
-void Renderer::renderFiltered(DisplayObject& object, const RenderState& state)
+void Renderer::renderFiltered(DisplayObject& object, const RenderState& state,
+                              const std::optional<PixelRect>& contentClip)
 {
     Impl& d = *_impl;
     std::vector<ShadowPass::Spec> specs;
@@ -457,12 +462,22 @@ void Renderer::renderFiltered(DisplayObject& object, const RenderState& state)
         if (auto spec = ShadowPass::specOf(*filter)) specs.push_back(*spec);
     }
     if (specs.empty()) {
+        if (contentClip && !d.pushClip(*contentClip)) {
+            d.popClip();
+            return;
+        }
         renderSubtree(object, state);
+        if (contentClip) d.popClip();
         return;
     }
     geom::Rectangle local = object.getBounds(&object);
     if (local.isEmpty()) return;
     geom::Rectangle onTarget = state.matrix.transformRect(local);
+    if (contentClip) {
+        onTarget =
+            onTarget.intersection(geom::Rectangle(contentClip->x, contentClip->y, contentClip->w, contentClip->h));
+        if (onTarget.isEmpty()) return;
+    }
     int padX = 0;
     int padY = 0;
     for (const auto& spec : specs) {
@@ -509,6 +524,9 @@ void Renderer::renderFiltered(DisplayObject& object, const RenderState& state)
         d.pass.clips.clear();
         d.pass.fbo = entry->buffers[0].id();
         d.beginTarget(region.w, region.h);
+        if (contentClip) {
+            d.pushClip({contentClip->x - region.x, contentClip->y - region.y, contentClip->w, contentClip->h});
+        }
 
         RenderState inner = state;
         inner.matrix = geom::Matrix(1, 0, 0, 1, -region.x, -region.y) * state.matrix;

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace platform::display {
@@ -17,6 +18,7 @@ class DisplayObject;
 class Graphics;
 class Stage;
 class Tilemap;
+struct PixelRect;
 
 // Work done since the counters were last reset, so tests and benchmarks can prove what a frame cost.
 struct RenderStats {
@@ -77,7 +79,8 @@ private:
     void renderChildrenOf(DisplayObject& object, const RenderState& state);
     // The object's content and children in `state` (its own transform, clip and filters already applied).
     void renderSubtree(DisplayObject& object, const RenderState& state);
-    void renderFiltered(DisplayObject& object, const RenderState& state);
+    // Draws the subtree offscreen (cut to `contentClip`, target pixels), then its filters' result.
+    void renderFiltered(DisplayObject& object, const RenderState& state, const std::optional<PixelRect>& contentClip);
 
     struct Impl;
     std::unique_ptr<Impl> _impl;

@@ -396,6 +396,22 @@ TEST_F(RendererTest, FilterResultsAreKeptUntilTheFilteredSubtreeChanges)
     EXPECT_EQ(pixel(f, 18, 15), 0xFF000000u) << "an empty list removes the glow";
 }
 
+TEST_F(RendererTest, ShadowOfAScrolledPanelFallsOutsideItsRectangle)
+{
+    auto panel = Sprite::create();
+    panel->setX(10);
+    panel->setY(10);
+    panel->addChild(solid(60, 60, 0xFFFFFFFF));
+    panel->setScrollRect(Rectangle(0, 0, 20, 20));
+    panel->setFilters({std::make_shared<DropShadowFilter>(4, 0, 0xFF0000, 1, 0, 0, 1, 1)});
+    stage->addChild(panel);
+    auto f = frame();
+    EXPECT_EQ(pixel(f, 29, 15), 0xFFFFFFFFu);
+    EXPECT_LE(channelDistance(pixel(f, 31, 15), 0xFFFF0000), 2) << "shadow of the cut content";
+    EXPECT_EQ(pixel(f, 36, 15), 0xFF000000u) << "nothing of the content beyond the rectangle";
+    EXPECT_EQ(pixel(f, 15, 32), 0xFF000000u);
+}
+
 TEST_F(RendererTest, KnockoutAndHideObjectLeaveOnlyTheShadow)
 {
     struct Case {
@@ -427,6 +443,40 @@ TEST_F(RendererTest, KnockoutAndHideObjectLeaveOnlyTheShadow)
             EXPECT_LE(channelDistance(pixel(f, 20, 16), 0xFFFF0000), 2) << "the inner shadow shows at the left edge";
         }
     }
+}
+
+// Shows one part of a bitmap, as text fields and sprite sheets do.
+class BitmapPart : public DisplayObject {
+public:
+    BitmapPart(std::shared_ptr<BitmapData> data, Rectangle part) : _data(std::move(data)), _part(part) { }
+    void renderContent(Renderer& renderer, const RenderState& state) override
+    {
+        renderer.drawBitmapData(*_data, &_part, state, false);
+    }
+
+private:
+    std::shared_ptr<BitmapData> _data;
+    Rectangle _part;
+};
+
+TEST_F(RendererTest, PartOfABitmapShowsAtTheOriginAcrossTexturePieces)
+{
+    renderer.setMaxTextureSize(8);
+    auto data = BitmapData::create(20, 20, true, 0);
+    for (int y = 0; y < 20; ++y) {
+        for (int x = 0; x < 20; ++x) data->setPixel32(x, y, 0xFF000000u | uint32_t(x * 12) << 16 | uint32_t(y * 12));
+    }
+    auto part = std::make_shared<BitmapPart>(data, Rectangle(5, 6, 10, 12));
+    part->setX(30);
+    part->setY(2);
+    stage->addChild(part);
+    auto f = frame();
+    for (int y = 0; y < 12; ++y) {
+        for (int x = 0; x < 10; ++x)
+            ASSERT_EQ(pixel(f, 30 + x, 2 + y), data->getPixel32(5 + x, 6 + y)) << x << "," << y;
+    }
+    EXPECT_EQ(pixel(f, 40, 5), 0xFF000000u);
+    EXPECT_EQ(pixel(f, 35, 14), 0xFF000000u);
 }
 
 // Two 4 x 4 tiles side by side: id 0 red, id 1 green.
