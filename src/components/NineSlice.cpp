@@ -1,0 +1,56 @@
+#include "components/NineSlice.h"
+
+#include "platform/display/BitmapData.h"
+#include "platform/display/Graphics.h"
+#include "platform/display/Shape.h"
+#include "platform/runtime/Log.h"
+#include "platform/runtime/NumberFormat.h"
+
+namespace components {
+
+using platform::runtime::NumberFormat;
+
+std::shared_ptr<NineSlice> NineSlice::create(uint32_t color, int size, int radius)
+{
+    auto slices = std::make_shared<NineSlice>(color, size, radius);
+    slices->render();
+    return slices;
+}
+
+NineSlice::NineSlice(uint32_t colorArg, int sizeArg, int radiusArg)
+{
+    scale = 1.0;
+    size = NumberFormat::toInt(sizeArg * scale);
+    color = colorArg;
+    radius = NumberFormat::toInt(radiusArg * scale);
+    QLOG("new 9slice - size:", size, "(", sizeArg, ") scale:", NumberFormat::format(scale));
+}
+
+void NineSlice::render()
+{
+    using namespace platform::display;
+    using platform::geom::Rectangle;
+    auto shape = Shape::create();
+    int side = 3 * size;
+    auto bitmap = std::make_shared<BitmapData>(side, side, true, 0x00000000);
+    auto& g = *shape->graphics();
+    g.clear();
+    g.beginFill(color, 1);
+    g.drawRoundRect(0, 0, side, side, radius, radius);
+    if (side > 0) bitmap->draw(*shape);
+    tileset = Tileset::create(bitmap);
+    double s = size;
+    rectTL = tileset->addRect(Rectangle(0, 0, s, s));
+    rectTC = tileset->addRect(Rectangle(s, 0, s, s));
+    rectTR = tileset->addRect(Rectangle(2 * s, 0, s, s));
+    rectCL = tileset->addRect(Rectangle(0, s, s, s));
+    rectCC = tileset->addRect(Rectangle(s, s, s, s));
+    rectCR = tileset->addRect(Rectangle(2 * s, s, s, s));
+    rectBL = tileset->addRect(Rectangle(0, 2 * s, s, s));
+    rectBC = tileset->addRect(Rectangle(s, 2 * s, s, s));
+    rectBR = tileset->addRect(Rectangle(2 * s, 2 * s, s, s));
+    QLOG("9slice tiles created:", color);
+    g.endFill();
+}
+
+} // namespace components

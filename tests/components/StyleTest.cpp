@@ -1,0 +1,167 @@
+#include "components/Style.h"
+
+#include "components/NineSlice.h"
+#include "platform/display/BitmapData.h"
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+using components::Style;
+
+namespace {
+
+struct StyleReset : testing::Test {
+    void SetUp() override { Style::resetToInitial(); }
+    void TearDown() override { Style::resetToInitial(); }
+};
+
+// One row per colour static: its initial value and the value after each theme applied over the initial ones.
+struct Row {
+    const char* name;
+    uint32_t& value;
+    uint32_t initial, black, dark, quarvel, nordDark, nordLight, soba;
+};
+
+} // namespace
+
+TEST_F(StyleReset, EveryColourOfEveryTheme)
+{
+    // clang-format off
+    Row rows[] = {
+        {"TEXT_BACKGROUND", Style::TEXT_BACKGROUND, 0xFFFFFF, 0x555555, 0x555555, 0x555555, 0x555555, 0x555555, 0x555555},
+        {"BACKGROUND", Style::BACKGROUND, 0xCCCCCC, 0x444444, 0x444444, 0x202123, 0x2E3440, 0xECEFF4, 0x202123},
+        {"BUTTON_BACKGROUND", Style::BUTTON_BACKGROUND, 0xCCCCCC, 0xCCCCCC, 0xCCCCCC, 0x373B44, 0x434C5E, 0xD8DEE9, 0x202123},
+        {"BUTTON_FOREGROUND", Style::BUTTON_FOREGROUND, 0xABB4C8, 0xABB4C8, 0xABB4C8, 0xABB4C8, 0x88C0D0, 0xABB4C8, 0xABB4C8},
+        {"KNOB_EDGE", Style::KNOB_EDGE, 0xCCCCCC, 0xCCCCCC, 0xCCCCCC, 0x47AFF8, 0x74B9FF, 0x5E81AC, 0x47AFF8},
+        {"BUTTON_FACE", Style::BUTTON_FACE, 0xFFFFFF, 0x333333, 0x666666, 0x313236, 0x434C5E, 0xD8DEE9, 0x313236},
+        {"RADIO_BUTTON_FACE", Style::RADIO_BUTTON_FACE, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0x47AFF8, 0x74B9FF, 0x5E81AC, 0x47AFF8},
+        {"BUTTON_DOWN", Style::BUTTON_DOWN, 0xEEEEEE, 0x555555, 0x222222, 0x222222, 0x222222, 0x222222, 0x222222},
+        {"INPUT_TEXT", Style::INPUT_TEXT, 0x333333, 0xFFFFFF, 0xBBBBBB, 0xBBBBBB, 0xECEFF4, 0x3B4252, 0xBBBBBB},
+        {"LABEL_TEXT", Style::LABEL_TEXT, 0x666666, 0xFFFFFF, 0xCCCCCC, 0xCCCCCC, 0xE5E9F0, 0x434C5E, 0xCCCCCC},
+        {"TEXT_HIGHLIGHT", Style::TEXT_HIGHLIGHT, 0x666666, 0x666666, 0x666666, 0x373B44, 0x434C5E, 0xD8DEE9, 0x47AFF8},
+        {"PANEL", Style::PANEL, 0xF3F3F3, 0x000000, 0x666666, 0x363D44, 0x4C566A, 0xE5E9F0, 0x363D44},
+        {"PROGRESS_BAR", Style::PROGRESS_BAR, 0xFFFFFF, 0x666666, 0x666666, 0x47AFF8, 0x74B9FF, 0x5E81AC, 0x47AFF8},
+        {"LIST_DEFAULT", Style::LIST_DEFAULT, 0xFFFFFF, 0x444444, 0x444444, 0x444444, 0x3B4252, 0x444444, 0x444444},
+        {"LIST_ALTERNATE", Style::LIST_ALTERNATE, 0xF3F3F3, 0x393939, 0x393939, 0x393939, 0xF3F3F3, 0x393939, 0x393939},
+        {"LIST_SELECTED", Style::LIST_SELECTED, 0xCCCCCC, 0x666666, 0x666666, 0x666666, 0x434C5E, 0x666666, 0x666666},
+        {"LIST_ROLLOVER", Style::LIST_ROLLOVER, 0xDDDDDD, 0x777777, 0x777777, 0x777777, 0x4C566A, 0x777777, 0x777777},
+        {"DARKEST", Style::DARKEST, 0x000000, 0x000000, 0x000000, 0x202123, 0x2E3440, 0xECEFF4, 0x000000},
+        {"SELECT_AREA", Style::SELECT_AREA, 0, 0, 0, 0x47AFF8, 0x74B9FF, 0x5E81AC, 0x47AFF8},
+        {"LINK_TERMINAL", Style::LINK_TERMINAL, 0xABABAB, 0xABABAB, 0xABABAB, 0xABABAB, 0xA9B5CC, 0xABABAB, 0xABABAB},
+        {"LINK_THROUGH", Style::LINK_THROUGH, 0x999999, 0x999999, 0x999999, 0x999999, 0xE5E9F0, 0x999999, 0x999999},
+        {"LINK_ACTIVE", Style::LINK_ACTIVE, 0xECEFF4, 0xECEFF4, 0xECEFF4, 0xECEFF4, 0xFFEAA7, 0xECEFF4, 0xECEFF4},
+        {"LINK_VALID", Style::LINK_VALID, 0x00FF00, 0x00FF00, 0x00FF00, 0x00FF00, 0x00B894, 0x00FF00, 0x00FF00},
+        {"LINK_DELETE", Style::LINK_DELETE, 0xFF0000, 0xFF0000, 0xFF0000, 0xFF0000, 0xE17055, 0xFF0000, 0xFF0000},
+        {"LINK_TEXT", Style::LINK_TEXT, 0x47AFF8, 0x47AFF8, 0x47AFF8, 0x47AFF8, 0x434C5E, 0x47AFF8, 0x47AFF8},
+        {"LINK_PENDING", Style::LINK_PENDING, 0xABABAB, 0xABABAB, 0xABABAB, 0xABABAB, 0x74B9FF, 0xABABAB, 0xABABAB},
+        {"PORT_THROUGH", Style::PORT_THROUGH, 0xBDD4DE, 0xBDD4DE, 0xBDD4DE, 0xBDD4DE, 0xE5E9F0, 0xBDD4DE, 0xBDD4DE},
+        {"PORT_TERMINAL", Style::PORT_TERMINAL, 0x083868, 0x083868, 0x083868, 0x083868, 0xA9B5CC, 0x083868, 0x083868},
+        {"PORT_BORDER", Style::PORT_BORDER, 0x446D85, 0x446D85, 0x446D85, 0x446D85, 0xD8DEE9, 0x446D85, 0x446D85},
+        {"NODE_BODY", Style::NODE_BODY, 0x333A41, 0x333A41, 0x333A41, 0x333A41, 0x3B4252, 0x333A41, 0x333A41},
+        {"NODE_LABEL", Style::NODE_LABEL, 0xE8A500, 0xE8A500, 0xE8A500, 0xE8A500, 0xFDCB6E, 0xE8A500, 0xE8A500},
+        {"WORKBENCH", Style::WORKBENCH, 0x69D2E7, 0x69D2E7, 0x69D2E7, 0x69D2E7, 0x5E81AC, 0x69D2E7, 0x69D2E7},
+        {"HIGHLIGHT1", Style::HIGHLIGHT1, 0x47AFF8, 0x47AFF8, 0x47AFF8, 0x47AFF8, 0x74B9FF, 0x5E81AC, 0x47AFF8},
+        {"BUTTON_HL", Style::BUTTON_HL, 0x4892C6, 0x4892C6, 0x4892C6, 0x4892C6, 0x74B9FF, 0x8FBCBB, 0x4892C6},
+        {"SDARK", Style::SDARK, 0x202123, 0x202123, 0x202123, 0x202123, 0x2E3440, 0xECEFF4, 0x202123},
+        {"SMED", Style::SMED, 0x313236, 0x313236, 0x313236, 0x313236, 0x434C5E, 0xD8DEE9, 0x313236},
+        {"SLIGHT", Style::SLIGHT, 0x363D44, 0x363D44, 0x363D44, 0x363D44, 0x4C566A, 0xE5E9F0, 0x363D44},
+        {"DROPSHADOW", Style::DROPSHADOW, 0, 0, 0, 0, 0, 0, 0},
+        {"TITLE_TEXT", Style::TITLE_TEXT, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF},
+    };
+    // clang-format on
+    struct Theme {
+        const char* name;
+        uint32_t Row::*column;
+        int fontSize;
+        int portOutline;
+        bool slices;
+    } themes[] = {{"black", &Row::black, 8, 5, false},          {"dark", &Row::dark, 8, 5, false},
+                  {"quarvel", &Row::quarvel, 13, 5, true},      {"nord-dark", &Row::nordDark, 13, 2, true},
+                  {"nord-light", &Row::nordLight, 13, 5, true}, {"soba", &Row::soba, 8, 5, false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(row.value, row.initial);
+    }
+    for (const auto& theme : themes) {
+        SCOPED_TRACE(theme.name);
+        Style::resetToInitial();
+        Style::setStyle(theme.name);
+        for (const auto& row : rows) {
+            SCOPED_TRACE(row.name);
+            EXPECT_EQ(row.value, row.*theme.column);
+        }
+        EXPECT_EQ(Style::fontSize, theme.fontSize);
+        EXPECT_EQ(Style::PORT_OUTLINE, theme.portOutline);
+        EXPECT_EQ(Style::medSlices != nullptr, theme.slices);
+    }
+}
+
+TEST_F(StyleReset, ThemeNamesAreExactAndNoThemeResetsTheTable)
+{
+    Style::setStyle("nord-dark");
+    Style::setStyle("Nord-Dark"); // not a theme name: the light assignments
+    EXPECT_EQ(Style::BACKGROUND, 0xCCCCCCu);
+    EXPECT_EQ(Style::HIGHLIGHT1, 0x74B9FFu) << "light leaves the palette alone";
+    EXPECT_EQ(Style::fontSize, 13);
+    EXPECT_NE(Style::medSlices, nullptr);
+
+    Style::resetToInitial();
+    Style::setStyle("nord-dark");
+    Style::setStyle("quarvel");
+    EXPECT_EQ(Style::BACKGROUND, 0x2E3440u) << "quarvel copies the palette it finds";
+    EXPECT_EQ(Style::KNOB_EDGE, 0x74B9FFu);
+}
+
+TEST_F(StyleReset, NordDarkBuildsTheSharedSlices)
+{
+    Style::setStyle("nord-dark");
+    ASSERT_NE(Style::darkSlices, nullptr);
+    EXPECT_EQ(Style::darkSlices->color, 0x2E3440u);
+    EXPECT_EQ(Style::darkSlices->size, 10);
+    EXPECT_EQ(Style::darkSlices->radius, 10);
+    EXPECT_EQ(Style::medSlices->color, 0x434C5Eu);
+    EXPECT_EQ(Style::medSlices->size, 8);
+    EXPECT_EQ(Style::lightSlices->color, 0x88C0D0u);
+    EXPECT_EQ(Style::buttonSlices->color, 0x74B9FFu);
+    auto before = Style::medSlices;
+    Style::setStyle("nord-dark");
+    EXPECT_NE(Style::medSlices, before) << "a theme that builds slices makes new ones";
+}
+
+TEST_F(StyleReset, FontNameRegistersOnceAndLogsEveryRead)
+{
+    testsupport::LogCapture log;
+    std::string first = Style::get_fontName();
+    std::string second = Style::get_fontName();
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(first, "OSP-DIN");
+    int reads = 0;
+    for (const auto& line : log.lines()) reads += line.find("Using fontName:OSP-DIN") != std::string::npos;
+    EXPECT_EQ(reads, 2);
+}
+
+TEST(NineSlice, TilesIdsAndCorners)
+{
+    testsupport::LogCapture log;
+    auto plain = components::NineSlice::create(0xFF0000);
+    EXPECT_TRUE(log.contains("new 9slice - size:8(8) scale:1"));
+    EXPECT_TRUE(log.contains("9slice tiles created:16711680"));
+    ASSERT_NE(plain->tileset, nullptr);
+    auto bmp = plain->tileset->bitmapData();
+    EXPECT_EQ(bmp->width(), 24);
+    EXPECT_EQ(bmp->getPixel32(0, 0), 0xFFFF0000u) << "radius 0: square corners, all tiles solid";
+    EXPECT_EQ(bmp->getPixel32(23, 23), 0xFFFF0000u);
+    int ids[] = {plain->rectTL, plain->rectTC, plain->rectTR, plain->rectCL, plain->rectCC,
+                 plain->rectCR, plain->rectBL, plain->rectBC, plain->rectBR};
+    for (int k = 0; k < 9; ++k) EXPECT_EQ(ids[k], k);
+    EXPECT_EQ(*plain->tileset->getRect(plain->rectBR), platform::geom::Rectangle(16, 16, 8, 8));
+
+    auto round = components::NineSlice::create(0x00FF00, 10, 10);
+    auto rb = round->tileset->bitmapData();
+    EXPECT_EQ(rb->getPixel32(0, 0) >> 24, 0u) << "the extreme corner pixel is outside the arc";
+    EXPECT_EQ(rb->getPixel32(9, 9), 0xFF00FF00u);
+    EXPECT_EQ(rb->getPixel32(15, 15), 0xFF00FF00u) << "the centre tile is solid";
+}
