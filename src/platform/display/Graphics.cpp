@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include <limits>
+#include <memory>
 
 namespace platform::display {
 
@@ -90,8 +92,22 @@ struct HitContext {
 
 cairo_t* hitContext()
 {
-    thread_local HitContext context;
-    return context.cr;
+    thread_local std::unique_ptr<HitContext> context;
+    // A context that went into an error state would answer every later test with false: make a new one.
+    if (!context || cairo_status(context->cr) != CAIRO_STATUS_SUCCESS) context = std::make_unique<HitContext>();
+    return context->cr;
+}
+
+// Coordinates that are not finite would put cairo into an error state; such commands are dropped.
+bool finite(std::initializer_list<double> values)
+{
+    for (double v : values) {
+        if (!std::isfinite(v)) {
+            QLOG("ERROR: drawing command with a coordinate that is not a finite number is ignored");
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -229,6 +245,7 @@ void Graphics::lineStyle(double thickness, uint32_t color, double alpha, bool pi
 
 void Graphics::moveTo(double x, double y)
 {
+    if (!finite({x, y})) return;
     _penX = x;
     _penY = y;
     if (_fillOpen) {
@@ -257,11 +274,13 @@ void Graphics::addSegment(const PathOp& op, double endX, double endY)
 
 void Graphics::lineTo(double x, double y)
 {
+    if (!finite({x, y})) return;
     addSegment(PathOp{PathOp::LINE, x, y}, x, y);
 }
 
 void Graphics::curveTo(double cx, double cy, double ax, double ay)
 {
+    if (!finite({cx, cy, ax, ay})) return;
     addSegment(PathOp{PathOp::QUAD, cx, cy, ax, ay}, ax, ay);
 }
 
@@ -286,6 +305,7 @@ void Graphics::addClosedShape(const std::vector<PathOp>& ops)
 
 void Graphics::drawRect(double x, double y, double width, double height)
 {
+    if (!finite({x, y, width, height})) return;
     addClosedShape({PathOp{PathOp::MOVE, x, y}, PathOp{PathOp::LINE, x + width, y},
                     PathOp{PathOp::LINE, x + width, y + height}, PathOp{PathOp::LINE, x, y + height},
                     PathOp{PathOp::CLOSE}});
@@ -293,6 +313,7 @@ void Graphics::drawRect(double x, double y, double width, double height)
 
 void Graphics::drawRoundRect(double x, double y, double width, double height, double ellipseWidth, double ellipseHeight)
 {
+    if (!finite({x, y, width, height, ellipseWidth, ellipseHeight})) return;
     geom::Rectangle r = geom::Rectangle(x, y, width, height).normalized();
     double rx = std::min(std::abs(ellipseWidth) / 2, r.width / 2);
     double ry = std::min(std::abs(ellipseHeight) / 2, r.height / 2);
@@ -318,6 +339,7 @@ void Graphics::drawRoundRect(double x, double y, double width, double height, do
 
 void Graphics::drawCircle(double x, double y, double radius)
 {
+    if (!finite({x, y, radius})) return;
     double r = std::abs(radius);
     if (!(r > 0)) return;
     double k = r * KAPPA;

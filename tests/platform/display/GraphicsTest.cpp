@@ -465,3 +465,24 @@ TEST(GraphicsTest, BadFillArgumentsAreReportedAndFillNothing)
     EXPECT_TRUE(s.hitTest(11, 1));
     for (uint32_t p : s.rasterize(1, 1).pixels) ASSERT_EQ(p, 0u);
 }
+
+TEST(GraphicsTest, NonFiniteCoordinatesAreDroppedAndLaterHitTestsStillWork)
+{
+    testsupport::LogCapture log;
+    const double nan = std::nan(""), inf = INFINITY;
+    Graphics g;
+    g.beginFill(0);
+    g.lineStyle(2);
+    g.moveTo(nan, 0);
+    g.lineTo(inf, 5);
+    g.curveTo(0, nan, 1, 1);
+    g.drawRect(0, 0, inf, 5);
+    g.drawRoundRect(0, 0, 5, 5, nan);
+    g.drawCircle(0, 0, -inf);
+    EXPECT_EQ(log.lines().size(), 6u);
+    EXPECT_TRUE(g.isEmpty());
+    g.drawRect(0, 0, 10, 10);
+    EXPECT_EQ(g.bounds(), Rectangle(-1, -1, 12, 12));
+    EXPECT_TRUE(g.hitTest(5, 5));
+    EXPECT_FALSE(Graphics().hitTest(5, 5));
+}
