@@ -54,6 +54,9 @@ std::u32string normaliseBreaks(const std::u32string& in)
 // Keeps every listener of the program ahead of the field's own editing.
 constexpr int LAST = INT_MIN;
 
+// Largest raster side (pixels): a frame or text beyond it is cut, never allocated whole.
+constexpr int MAX_RASTER = 4096;
+
 } // namespace
 
 std::shared_ptr<TextField> TextField::create()
@@ -633,8 +636,8 @@ void TextField::rasterize()
 
     int w = 0, h = 0;
     if (frameClip) {
-        w = int(std::ceil(_frameWidth));
-        h = int(std::ceil(_frameHeight));
+        w = int(std::ceil(std::min(_frameWidth, double(MAX_RASTER))));
+        h = int(std::ceil(std::min(_frameHeight, double(MAX_RASTER))));
     } else {
         // Without background or border the text shows whole, whatever the frame's size.
         double right = 0, bottom = 0;
@@ -650,10 +653,12 @@ void TextField::rasterize()
             bottom = std::max(bottom, ct - firstTop + ch);
         }
         if (right > 0 && bottom > 0) {
-            w = int(std::ceil(right + 2 * GUTTER));
-            h = int(std::ceil(bottom + 2 * GUTTER));
+            w = int(std::ceil(std::min(right + 2 * GUTTER, double(MAX_RASTER))));
+            h = int(std::ceil(std::min(bottom + 2 * GUTTER, double(MAX_RASTER))));
         }
     }
+    w = std::min(w, MAX_RASTER);
+    h = std::min(h, MAX_RASTER);
     if (w <= 0 || h <= 0) {
         _raster.reset();
         return;

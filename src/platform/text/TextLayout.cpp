@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace platform::text {
 
@@ -16,6 +17,16 @@ double toPixels(int pangoUnits)
 {
     return double(pangoUnits) / PANGO_SCALE;
 }
+
+// Pixel sizes a layout accepts; anything else (NaN, negative, absurd) falls back or is held in range, so pango
+// units never overflow.
+double fontPixels(std::optional<double> size)
+{
+    if (!size || !std::isfinite(*size)) return 12.0;
+    return std::clamp(*size, 1.0, 1000.0);
+}
+
+constexpr double MAX_WIDTH = 1.0e6;
 
 void addAttributes(PangoAttrList* list, const TextFormat& f, guint startByte, guint endByte)
 {
@@ -28,7 +39,7 @@ void addAttributes(PangoAttrList* list, const TextFormat& f, guint startByte, gu
         Font::warnIfMissing(*f.font);
         add(pango_attr_family_new(f.font->c_str()));
     }
-    if (f.size) add(pango_attr_size_new_absolute(int(std::lround(std::max(0.0, *f.size) * PANGO_SCALE))));
+    if (f.size) add(pango_attr_size_new_absolute(int(std::lround(fontPixels(f.size) * PANGO_SCALE))));
     uint32_t c = f.color.value_or(0);
     add(pango_attr_foreground_new(guint16(((c >> 16) & 0xFF) * 257), guint16(((c >> 8) & 0xFF) * 257),
                                   guint16((c & 0xFF) * 257)));
@@ -78,7 +89,7 @@ void TextLayout::layout(const std::u32string& chars, const std::vector<Run>& run
     // The base font of the layout matters for empty lines: use the first run's.
     PangoFontDescription* desc = pango_font_description_new();
     pango_font_description_set_family(desc, first.font.value_or("DejaVu Sans").c_str());
-    pango_font_description_set_absolute_size(desc, std::max(0.0, first.size.value_or(12.0)) * PANGO_SCALE);
+    pango_font_description_set_absolute_size(desc, fontPixels(first.size) * PANGO_SCALE);
     if (first.bold.value_or(false)) pango_font_description_set_weight(desc, PANGO_WEIGHT_BOLD);
     pango_layout_set_font_description(_layout, desc);
     pango_font_description_free(desc);
@@ -86,7 +97,10 @@ void TextLayout::layout(const std::u32string& chars, const std::vector<Run>& run
     pango_layout_set_text(_layout, _utf8.c_str(), int(_utf8.size()));
     pango_layout_set_attributes(_layout, attrs);
     pango_attr_list_unref(attrs);
-    pango_layout_set_spacing(_layout, int(std::lround(first.leading.value_or(0.0) * PANGO_SCALE)));
+    double leading = first.leading.value_or(0.0);
+    leading = std::isfinite(leading) ? std::clamp(leading, -1000.0, 1000.0) : 0.0;
+    pango_layout_set_spacing(_layout, int(std::lround(leading * PANGO_SCALE)));
+    availableWidth = std::isfinite(availableWidth) ? std::clamp(availableWidth, 0.0, MAX_WIDTH) : 0.0;
     pango_layout_set_alignment(_layout, PANGO_ALIGN_LEFT);
     const std::string align = first.align.value_or(TextFormat::ALIGN_LEFT);
     if (wrap && availableWidth > 0) {

@@ -465,3 +465,31 @@ TEST(TextFieldDrawing, PasswordShowsStarsAndUnchangedFieldsKeepTheirRaster)
     f->raster();
     EXPECT_EQ(f->rasterCount(), rasters + 1);
 }
+
+TEST(TextFieldDrawing, HostileSizesStayBounded)
+{
+    const double sizes[] = {std::nan(""), -5, 0, 1e9, INFINITY};
+    for (double size : sizes) {
+        SCOPED_TRACE(size);
+        auto f = makeField("");
+        f->setDefaultTextFormat(dejavu(size));
+        f->setText("Wg");
+        EXPECT_TRUE(std::isfinite(f->textWidth()));
+        EXPECT_LE(f->textHeight(), 1200.0);
+        auto r = f->raster();
+        if (r) {
+            EXPECT_LE(r->width(), 4096);
+        }
+    }
+    auto huge = makeField("x");
+    huge->setWidth(1e12);
+    huge->setHeight(1e12);
+    huge->setWordWrap(true);
+    huge->setBackground(true);
+    auto r = huge->raster();
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->width(), 4096);
+    EXPECT_EQ(r->height(), 4096);
+    huge->setWidth(std::nan(""));
+    EXPECT_EQ(huge->width(), 1e12);
+}

@@ -1,0 +1,126 @@
+// Text fields on a real stage: focus from a press, typing and keys arriving as SDL events (auto-repeat
+// included), "change" bubbling to the stage, and the field drawn by the renderer at its place.
+
+#include "platform/display/RenderFixture.h"
+#include "platform/display/Sprite.h"
+#include "platform/text/TextField.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+using namespace platform::text;
+
+namespace {
+
+SDL_Event textInput(const char* text)
+{
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    SDL_strlcpy(e.text.text, text, sizeof(e.text.text));
+    return e;
+}
+
+SDL_Event keyDown(SDL_Keycode sym, Uint16 mod = KMOD_NONE, bool repeat = false)
+{
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.state = SDL_PRESSED;
+    e.key.repeat = repeat ? 1 : 0;
+    e.key.keysym.sym = sym;
+    e.key.keysym.mod = mod;
+    return e;
+}
+
+SDL_Event button(bool down, int x, int y)
+{
+    SDL_Event e{};
+    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.button.x = x;
+    e.button.y = y;
+    return e;
+}
+
+class StageTextTest : public rendertest::RenderFixture {
+protected:
+    TextFieldPtr inputField()
+    {
+        auto f = TextField::create();
+        f->setDefaultTextFormat(TextFormat("DejaVu Sans", 12, 0x000000));
+        f->setType(TextFieldType::INPUT);
+        f->setBorder(true);
+        f->setBorderColor(0xFF0000);
+        f->setBackground(true);
+        f->setBackgroundColor(0xFFFFFF);
+        f->setWidth(40);
+        f->setHeight(20);
+        f->setX(10);
+        f->setY(10);
+        stage->addChild(f);
+        return f;
+    }
+    void send(const SDL_Event& e) { stage->handleSdlEvent(e); }
+};
+
+} // namespace
+
+TEST_F(StageTextTest, PressFocusesAndTypingEditsWithRepeatsAndChangesBubble)
+{
+    auto field = inputField();
+    int changes = 0;
+    stage->addEventListener(platform::events::Event::CHANGE,
+                            platform::events::Listener::function([&](platform::events::Event&) { ++changes; }));
+    send(button(true, 20, 20));
+    send(button(false, 20, 20));
+    ASSERT_EQ(stage->focus(), field.get());
+
+    send(textInput("hello"));
+    EXPECT_EQ(field->text(), "hello");
+    send(keyDown(SDLK_BACKSPACE));
+    send(keyDown(SDLK_BACKSPACE, KMOD_NONE, true)); // held down: the repeats delete too
+    send(keyDown(SDLK_BACKSPACE, KMOD_NONE, true));
+    EXPECT_EQ(field->text(), "he");
+    send(keyDown(SDLK_HOME));
+    send(textInput("T"));
+    EXPECT_EQ(field->text(), "The");
+    send(keyDown(SDLK_a, KMOD_LCTRL));
+    send(keyDown(SDLK_c, KMOD_LCTRL));
+    send(keyDown(SDLK_END));
+    send(keyDown(SDLK_v, KMOD_LCTRL));
+    EXPECT_EQ(field->text(), "TheThe");
+    EXPECT_EQ(changes, 6); // typed, three deletions, typed, paste
+
+    // Enter does nothing on one line; a program change sends nothing.
+    send(keyDown(SDLK_RETURN));
+    field->setText("reset");
+    EXPECT_EQ(changes, 6);
+
+    // Without the focus the field takes no typing.
+    stage->setFocus(nullptr);
+    send(textInput("x"));
+    EXPECT_EQ(field->text(), "reset");
+}
+
+TEST_F(StageTextTest, TheFieldIsDrawnAtItsPlaceClippedToItsFrame)
+{
+    stage->setColor(0x000000);
+    auto field = inputField();
+    field->setText("a long text that does not fit the frame at all");
+    auto f = frame();
+    EXPECT_EQ(pixel(f, 10, 10) & 0xFFFFFF, 0xFF0000u); // border corner
+    EXPECT_EQ(pixel(f, 49, 29) & 0xFFFFFF, 0xFF0000u); // the other corner
+    EXPECT_EQ(pixel(f, 50, 20) & 0xFFFFFF, 0x000000u); // outside the frame: the stage
+    EXPECT_EQ(pixel(f, 9, 20) & 0xFFFFFF, 0x000000u);
+    // Inside: background with some dark ink of the text.
+    int ink = 0;
+    for (int y = 12; y < 28; ++y) {
+        for (int x = 12; x < 48; ++x) ink += rendertest::channelDistance(pixel(f, x, y), 0xFFFFFFFF) > 100;
+    }
+    EXPECT_GT(ink, 10);
+
+    // A second frame with nothing changed draws nothing; a new text draws again.
+    EXPECT_FALSE(renderer.renderStage(*stage, W, H));
+    field->setText("b");
+    EXPECT_TRUE(renderer.renderStage(*stage, W, H));
+}
