@@ -1,6 +1,6 @@
 #include "server/PeerMsg.h"
 
-#include "platform/serial/Base64.h"
+#include "platform/runtime/Base64.h"
 #include "platform/serial/ClassFamily.h"
 #include "platform/serial/Serializer.h"
 #include "platform/serial/TextForm.h"
@@ -133,7 +133,7 @@ TEST(PeerMessages, AnEventMessageFromCounterToPageText)
 
     const Bytes envelope = serializer.serialize(msg);
     EXPECT_EQ(envelope, (Bytes{0x07, 0x0A, 0x80, 0xD2, 0x04, 0x00, 0x00, 0x06, 0x08, 0xE3, 0xAE, 0x00, 0x20}));
-    EXPECT_EQ(platform::serial::Base64::encode(envelope), "BwqA0gQAAAYI464AIA==");
+    EXPECT_EQ(platform::runtime::Base64::encode(std::string(envelope.begin(), envelope.end())), "BwqA0gQAAAYI464AIA==");
     EXPECT_EQ(platform::serial::TextForm::encode(envelope), "BwqA0gQAAAYI464AIA%3D%3D");
 
     // The receiving side: plain Base64, padded or not.
@@ -163,7 +163,7 @@ TEST(PeerMessages, EnvelopeWithoutPayload)
     EXPECT_EQ(ping.data, std::nullopt);
     const Bytes bytes = serializer.serialize(ping);
     EXPECT_EQ(bytes, (Bytes{0x01, 0x01, 0x05, 0x00}));
-    EXPECT_EQ(platform::serial::Base64::encode(bytes), "AQEFAA==");
+    EXPECT_EQ(platform::runtime::Base64::encode(std::string(bytes.begin(), bytes.end())), "AQEFAA==");
     EXPECT_EQ(platform::serial::TextForm::encode(bytes), "AQEFAA%3D%3D");
     auto back = serializer.unserialize<PeerMsg>(bytes);
     EXPECT_EQ(back.data, std::nullopt);

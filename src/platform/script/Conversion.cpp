@@ -1,11 +1,12 @@
 #include "platform/script/Conversion.h"
 
 #include "platform/runtime/Error.h"
+#include "platform/runtime/NumberFormat.h"
+#include "platform/runtime/NumberParse.h"
 #include "platform/script/Value.h"
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 
 namespace platform::script {
@@ -20,64 +21,21 @@ bool isDigit(char c)
 {
     return c >= '0' && c <= '9';
 }
-
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 } // namespace
 
 std::string Conversion::floatToText(double v)
 {
-    if (std::isnan(v)) return "NaN";
-    if (std::isinf(v)) return v > 0 ? "Infinity" : "-Infinity";
-    if (v == 0) return "0"; // also -0
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.15g", v);
-    return buffer;
+    return runtime::NumberFormat::format(v);
 }
 
 int32_t Conversion::floatToInt(double v)
 {
-    if (std::isnan(v)) return 0;
-    if (v >= 2147483647.0) return std::numeric_limits<int32_t>::max();
-    if (v <= -2147483648.0) return std::numeric_limits<int32_t>::min();
-    return static_cast<int32_t>(v); // truncates toward zero, in range here
+    return runtime::NumberFormat::toInt(v);
 }
 
 std::optional<int32_t> Conversion::parseInt(std::string_view text)
 {
-    if (text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-        uint64_t value = 0;
-        size_t i = 2;
-        for (; i < text.size() && hexDigit(text[i]) >= 0; ++i) {
-            value = value * 16 + static_cast<uint64_t>(hexDigit(text[i]));
-            if (value > 0xFFFFFFFFull) return std::numeric_limits<int32_t>::max();
-        }
-        if (i == 2) return std::nullopt;
-        return static_cast<int32_t>(static_cast<uint32_t>(value));
-    }
-    size_t i = 0;
-    while (i < text.size() && isBlank(text[i])) ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-    size_t start = i;
-    int64_t value = 0;
-    bool saturated = false;
-    for (; i < text.size() && isDigit(text[i]); ++i) {
-        if (!saturated) {
-            value = value * 10 + (text[i] - '0');
-            if (value > 2147483648LL) saturated = true;
-        }
-    }
-    if (i == start) return std::nullopt;
-    if (negative) value = -value;
-    if (saturated || value > std::numeric_limits<int32_t>::max())
-        return negative ? std::numeric_limits<int32_t>::min() : std::numeric_limits<int32_t>::max();
-    return static_cast<int32_t>(value);
+    return runtime::NumberParse::parseInt(text);
 }
 
 double Conversion::parseFloat(std::string_view text)

@@ -1,7 +1,8 @@
 #pragma once
 // Number and text conversions of the formula language, and the rule that turns a formula's value into the
 // integer the caller sends on: Int as is, Float truncated toward zero, text the integer it begins with,
-// null 0, anything else a conversion error.
+// null 0, anything else a conversion error. Numbers and texts follow the program-wide rules of
+// platform::runtime::NumberFormat and NumberParse, so a formula prints and reads numbers as the rest does.
 
 #include <cstdint>
 #include <optional>

@@ -1,6 +1,7 @@
 #include "platform/script/StdLib.h"
 
 #include "platform/runtime/Error.h"
+#include "platform/runtime/NumberFormat.h"
 #include "platform/script/Conversion.h"
 #include "platform/script/Namespace.h"
 #include "platform/script/NativeFunction.h"
@@ -73,7 +74,7 @@ void addRounding(Namespace& ns, const std::string& field, double (*fn)(double))
 
 double roundHalfUp(double v)
 {
-    return std::floor(v + 0.5);
+    return runtime::NumberFormat::round(v);
 }
 
 std::shared_ptr<const Namespace> buildMath()

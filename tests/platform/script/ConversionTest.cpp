@@ -84,7 +84,7 @@ TEST(Conversion, ParseIntTakesTheLeadingInteger)
         {"0x2A", 42},
         {"0XfF", 255},
         {"0xFFFFFFFF", -1},
-        {"0x1FFFFFFFF", INT_MAX32},
+        {"0x1FFFFFFFF", -1}, // hexadecimal keeps its low 32 bits
         {"0x", std::nullopt},
         {"abc", std::nullopt},
         {"", std::nullopt},

@@ -1,10 +1,9 @@
+#include "platform/runtime/Base64.h"
 #include "platform/runtime/Error.h"
-#include "platform/serial/Base64.h"
 #include "platform/serial/ClassFamily.h"
 #include "platform/serial/ObjectIds.h"
 #include "platform/serial/Serializer.h"
 #include "platform/serial/TextForm.h"
-#include "platform/serial/UrlEncoding.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -252,64 +251,43 @@ TEST(ClassIds, ComeFromTheNameAndCollisionsAreRefused)
     }
 }
 
-TEST(TextForms, Base64BothWays)
+TEST(TextForms, SendingEncodesBase64ThenUrlEncodesIt)
 {
     struct Case {
-        const char* bytes;
+        Bytes bytes;
         const char* text;
     };
     const std::vector<Case> cases = {
-        {"", ""},
-        {"f", "Zg=="},
-        {"fo", "Zm8="},
-        {"foo", "Zm9v"},
-        {"foob", "Zm9vYg=="},
-        {"fooba", "Zm9vYmE="},
-        {"foobar", "Zm9vYmFy"},
+        {{}, ""},
+        {{0x66}, "Zg%3D%3D"},
+        {{0x66, 0x6F}, "Zm8%3D"},
+        {{0x66, 0x6F, 0x6F}, "Zm9v"},
+        {{0xFB, 0xFF}, "%2B%2F8%3D"},
+        {{0x01, 0x01, 0x05, 0x00}, "AQEFAA%3D%3D"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        std::string raw = c.bytes;
-        Bytes bytes(raw.begin(), raw.end());
-        EXPECT_EQ(Base64::encode(bytes), c.text);
-        EXPECT_EQ(Base64::decode(c.text), bytes);
-        std::string unpadded = c.text;
-        while (!unpadded.empty() && unpadded.back() == '=') unpadded.pop_back();
-        EXPECT_EQ(Base64::decode(unpadded), bytes);
+        EXPECT_EQ(TextForm::encode(c.bytes), c.text);
     }
-    const Bytes all = [] {
-        Bytes b;
-        for (int i = 0; i < 256; ++i) b.push_back(static_cast<uint8_t>(i));
-        return b;
-    }();
-    EXPECT_EQ(Base64::decode(Base64::encode(all)), all);
-    EXPECT_EQ(Base64::encode(Bytes{0xFB, 0xFF}), "+/8=");
+}
 
+TEST(TextForms, ReceivingTakesPlainBase64PaddedOrNot)
+{
+    Bytes all;
+    for (int i = 0; i < 256; ++i) all.push_back(static_cast<uint8_t>(i));
+    std::string text = platform::runtime::Base64::encode(std::string(all.begin(), all.end()));
+    EXPECT_EQ(TextForm::decode(text), all);
+    EXPECT_EQ(TextForm::decode("Zm8="), (Bytes{0x66, 0x6F}));
+    EXPECT_EQ(TextForm::decode("Zm8"), (Bytes{0x66, 0x6F}));
+    EXPECT_EQ(TextForm::decode(""), Bytes{});
+
+    // No URL decoding: the encoded form itself is refused, like any text outside the alphabet.
     for (const char* bad : {"Zm9v%3D", "Zm 9v", "Zm=9v", "Z", "Zm9vY", "Zm9v\n", "Zm-_"}) {
         SCOPED_TRACE(bad);
-        EXPECT_EQ(Base64::decode(bad), std::nullopt);
         testsupport::LogCapture log;
         EXPECT_EQ(TextForm::decode(bad), std::nullopt);
         EXPECT_TRUE(log.contains("ERROR: dropped a message whose text is not Base64"));
     }
-}
-
-TEST(TextForms, UrlEncodingEscapesTheTwentyFourAndEverythingOutsidePrintable)
-{
-    const std::string special = "\"#$%&+,/:;<=>?@[\\]^`{|}~";
-    ASSERT_EQ(special.size(), 24u);
-    for (int byte = 0; byte < 256; ++byte) {
-        std::string one(1, static_cast<char>(byte));
-        bool kept = byte >= 0x21 && byte <= 0x7E && special.find(static_cast<char>(byte)) == std::string::npos;
-        char hex[4];
-        std::snprintf(hex, sizeof hex, "%%%02X", byte);
-        SCOPED_TRACE(byte);
-        EXPECT_EQ(UrlEncoding::encode(one), kept ? one : std::string(hex));
-    }
-    EXPECT_EQ(UrlEncoding::encode("a b~c"), "a%20b%7Ec");
-    EXPECT_EQ(UrlEncoding::encode("!'()*-._Az09"), "!'()*-._Az09");
-    EXPECT_EQ(UrlEncoding::encode("\xC3\xA9"), "%C3%A9");
-    EXPECT_EQ(TextForm::encode(Bytes{0xFB, 0xFF}), "%2B%2F8%3D");
 }
 
 } // namespace
