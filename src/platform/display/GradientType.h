@@ -1,5 +1,5 @@
 #pragma once
-// Kinds of gradient fill; only linear gradients are drawn along their box, radial ones from its centre.
+// Kinds of gradient fill: LINEAR runs along the x axis of the gradient box, RADIAL outwards from its centre.
 
 namespace platform::display {
 

@@ -486,3 +486,17 @@ TEST(GraphicsTest, NonFiniteCoordinatesAreDroppedAndLaterHitTestsStillWork)
     EXPECT_TRUE(g.hitTest(5, 5));
     EXPECT_FALSE(Graphics().hitTest(5, 5));
 }
+
+TEST(GraphicsTest, RadialGradientFromTheBoxCentre)
+{
+    Matrix box;
+    box.createGradientBox(40, 40, 0, 0, 0);
+    Graphics g;
+    g.beginGradientFill(GradientType::RADIAL, {0xFF0000, 0x0000FF}, {1, 1}, {0, 255}, &box);
+    g.drawRect(0, 0, 40, 40);
+    const auto& r = g.rasterize(1, 1, false, false);
+    uint32_t centre = pixelAt(r, 20, 20), edge = pixelAt(r, 39.5, 20), corner = pixelAt(r, 0.5, 0.5);
+    EXPECT_GT((centre >> 16) & 0xFF, 0xF0u);
+    EXPECT_GT(edge & 0xFF, 0xF0u);
+    EXPECT_EQ(corner, 0xFF0000FFu); // beyond the radius the last colour pads
+}
