@@ -1,0 +1,79 @@
+#pragma once
+// Base of every widget: whole-pixel placement, a logical size that never scales the sprite, enabled state, and
+// redraws deferred to one pass a frame. Setters store a value and call invalidate, which queues the widget
+// once; Component::drawAll, run first thing every frame, draws the queue in order (widgets queued during the
+// pass included). The queue holds its widgets until the pass, so a widget is never drawn after it is gone.
+//
+// Construction has two phases: a subclass constructor sets its own fields, then construct() (called by the
+// subclass's create factory) places the widget, runs init (addChildren, invalidate) and adds it to the parent.
+
+#include "components/SimpleSprite.h"
+#include "platform/display/DropShadowFilter.h"
+
+#include <memory>
+#include <vector>
+
+namespace components {
+
+class Component : public SimpleSprite {
+public:
+    Component(double width = 0, double height = 0);
+
+    // Builds a widget of class T: T(args...) then construct(parent, x, y).
+    template <typename T, typename... Args>
+    static std::shared_ptr<T> make(platform::display::DisplayObjectContainer* parent, double x, double y,
+                                   Args&&... args)
+    {
+        auto widget = std::make_shared<T>(std::forward<Args>(args)...);
+        widget->construct(parent, x, y);
+        return widget;
+    }
+    // The creation step: move, init, then the parent's addChild.
+    void construct(platform::display::DisplayObjectContainer* parent, double x, double y);
+
+    // Calls addChildren, then invalidate. Overrides call this first.
+    virtual void init();
+    // Queues this widget for the next draw pass (at most once until it is drawn).
+    void invalidate();
+    void move(double x, double y);
+    // Does nothing when the size is unchanged.
+    void setSize(double width, double height);
+    // Overrides call this first, then lay out and paint their children from the current fields.
+    virtual void draw();
+
+    double get_width() const { return _width; }
+    double get_height() const { return _height; }
+    // Store and invalidate, even when unchanged; never scale the sprite.
+    virtual double set_width(double value);
+    virtual double set_height(double value);
+    // The sprite goes to the whole pixel floor(value + 0.5); the unrounded value is returned.
+    double set_x(double value);
+    double set_y(double value);
+    int get_tag() const { return _tag; }
+    int set_tag(int value) { return _tag = value; }
+    bool get_enabled() const { return _enabled; }
+    // Disabled: half transparent and deaf to the mouse, children included.
+    virtual bool set_enabled(bool value);
+
+    static std::shared_ptr<platform::display::DropShadowFilter> getShadow(double distance, bool inner = false);
+
+    // The draw pass.
+    static void drawAll();
+    // Widgets waiting for the next pass (for tests and benchmarks).
+    static size_t queuedCount() { return needsDraw().size(); }
+
+    bool drawDirty = false;
+
+protected:
+    double _width = 0;
+    double _height = 0;
+    bool _enabled = true;
+    int _tag = -1;
+
+private:
+    static std::vector<std::shared_ptr<Component>>& needsDraw();
+};
+
+using ComponentPtr = std::shared_ptr<Component>;
+
+} // namespace components
