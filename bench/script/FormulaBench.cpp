@@ -79,4 +79,21 @@ void BM_Formula(benchmark::State& state)
 }
 BENCHMARK(BM_Formula)->Iterations(RUNS);
 
+// The run alone, with the names set once: what the six assignments before each run cost is the difference.
+void BM_FormulaExecuteOnly(benchmark::State& state)
+{
+    platform::script::Parser parser;
+    auto program = parser.parseString("A * 2 + Math.sin(B) * 10");
+    platform::script::Interp interp;
+    auto& vars = interp.variables();
+    vars["Math"] = platform::script::StdLib::mathNamespace();
+    vars["A"] = Value::fromInt(5);
+    vars["B"] = Value::fromInt(3);
+    for (auto _ : state) {
+        int result = platform::script::Conversion::resultToInt(interp.execute(program));
+        benchmark::DoNotOptimize(result);
+    }
+}
+BENCHMARK(BM_FormulaExecuteOnly)->Iterations(RUNS);
+
 } // namespace

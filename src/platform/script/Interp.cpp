@@ -35,6 +35,7 @@ Value Interp::execute(const Program& program)
 {
     if (program.isNull()) throw runtime::Error("No program to run");
     _steps = 0;
+    _textBytes = 0;
     _locals.clear();
     LocalScope scope(_locals);
     return eval(program.root());
@@ -61,16 +62,23 @@ Value Interp::eval(const Expr& expr)
     case Expr::Kind::Call: {
         Value callee = eval(*expr.children[0]);
         if (!callee.isFunction()) throw runtime::Error(std::string("Cannot call ") + Value::kindName(callee.kind()));
+        // Calls of Math and Std take at most two arguments: keep those off the heap.
+        size_t count = expr.children.size() - 1;
+        if (count <= 2) {
+            std::array<Value, 2> args;
+            for (size_t i = 0; i < count; ++i) args[i] = eval(*expr.children[i + 1]);
+            return charge(callee.asFunction().call(std::span<const Value>(args.data(), count)));
+        }
         std::vector<Value> args;
-        args.reserve(expr.children.size() - 1);
+        args.reserve(count);
         for (size_t i = 1; i < expr.children.size(); ++i) args.push_back(eval(*expr.children[i]));
-        return callee.asFunction().call(args);
+        return charge(callee.asFunction().call(args));
     }
     case Expr::Kind::Unary:
         return Operators::unary(expr.op, eval(*expr.children[0]));
     case Expr::Kind::Binary: {
         Value left = eval(*expr.children[0]);
-        return Operators::binary(expr.op, left, eval(*expr.children[1]));
+        return charge(Operators::binary(expr.op, left, eval(*expr.children[1])));
     }
     case Expr::Kind::And:
         if (!condition(eval(*expr.children[0]), "Operand of &&")) return Value::fromBool(false);
@@ -87,7 +95,7 @@ Value Interp::eval(const Expr& expr)
             value = eval(*expr.children[0]);
         } else {
             Value current = lookup(expr);
-            value = Operators::binary(expr.op, current, eval(*expr.children[0]));
+            value = charge(Operators::binary(expr.op, current, eval(*expr.children[0])));
         }
         store(expr.name, value);
         return value;
@@ -105,6 +113,16 @@ Value Interp::eval(const Expr& expr)
     }
     }
     return Value();
+}
+
+const Value& Interp::charge(const Value& value)
+{
+    if (value.isString()) {
+        _textBytes += value.asString().size();
+        if (_textBytes > TEXT_BUDGET)
+            throw runtime::Error("Formula built too much text: more than " + std::to_string(TEXT_BUDGET) + " bytes");
+    }
+    return value;
 }
 
 Value Interp::lookup(const Expr& expr) const

@@ -2,7 +2,8 @@
 // Runs parsed formulas. One interpreter keeps one table of named values, `variables`, across runs: a formula
 // that assigns a name not declared with var leaves it there for the next run. Locals declared with var live
 // until their block ends. Every run counts its evaluation steps and stops with a run error beyond the limit.
-// Errors of a run (unknown names, wrong types, Int % 0, the limits) raise platform::runtime::Error.
+// Errors of a run (unknown names, wrong types, Int % 0, the step and text limits) raise
+// platform::runtime::Error.
 
 #include "platform/script/Program.h"
 #include "platform/script/Value.h"
@@ -17,6 +18,9 @@ namespace platform::script {
 class Interp {
 public:
     static constexpr int DEFAULT_STEP_LIMIT = 100000;
+    // Most bytes of new text one run may build (each join and each text a function returns counts), so a
+    // formula cannot spend its time copying large texts around within the step limit.
+    static constexpr size_t TEXT_BUDGET = 16 << 20;
 
     // The value of the program (its last statement; null for an empty one).
     Value execute(const Program& program);
@@ -32,10 +36,12 @@ private:
     Value eval(const Expr& expr);
     Value lookup(const Expr& expr) const;
     void store(const std::string& name, Value value);
+    const Value& charge(const Value& value);
 
     std::unordered_map<std::string, Value> _variables;
     std::vector<std::pair<std::string, Value>> _locals;
     int _steps = 0;
+    size_t _textBytes = 0;
     int _stepLimit = DEFAULT_STEP_LIMIT;
 };
 

@@ -167,4 +167,15 @@ TEST(Parser, GrowingTextStopsAtTheTextLimit)
     EXPECT_EQ(error, "Text too long: more than 1048576 bytes");
 }
 
+TEST(Parser, CopyingLargeTextsStopsAtTheRunBudget)
+{
+    // A 512 KiB text copied 40 times would build 20 MiB in a few hundred steps.
+    std::string formula = "s = 'x';" + repeat("s = s + s;", 19) + repeat("t = s + '';", 40);
+    scripttest::FormulaRunner runner;
+    EXPECT_EQ(runner.errorOf(formula), "Formula built too much text: more than 16777216 bytes");
+    // The budget is per run: the texts kept from that run are fine to use in the next.
+    runner.run("t = s + 1");
+    EXPECT_EQ(runner.interp.variables()["t"].asString().size(), (1u << 19) + 1);
+}
+
 } // namespace
