@@ -1,5 +1,7 @@
 #include "platform/runtime/Log.h"
 
+#include "platform/runtime/NumberFormat.h"
+
 #include <cstdio>
 #include <utility>
 
@@ -36,6 +38,11 @@ void Log::write(std::string_view file, int line, std::string_view message)
     text.push_back('\n');
     std::fwrite(text.data(), 1, text.size(), stdout);
     std::fflush(stdout);
+}
+
+std::string detail::formatLogNumber(double value)
+{
+    return NumberFormat::format(value);
 }
 
 Log::Sink Log::setSink(Sink sink)

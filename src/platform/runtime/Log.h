@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace platform::runtime {
 
@@ -25,15 +26,28 @@ public:
 
 } // namespace platform::runtime
 
-// QLOG("text", value, ...) joins its arguments (numbers through the program's number-to-text rules are the
-// caller's business; streams print integers and strings as they are) and writes one line.
+// QLOG("text", value, ...) joins its arguments into one line: doubles in the program's 15-digit text form
+// (1.0 -> "1", 1e-05), booleans as "true"/"false", integers in decimal, everything else as a stream prints it.
 #define QLOG(...) ::platform::runtime::Log::write(__FILE__, __LINE__, ::platform::runtime::detail::joinLog(__VA_ARGS__))
 
 namespace platform::runtime::detail {
+std::string formatLogNumber(double value);
+
+template <typename T> void appendLog(std::ostringstream& out, const T& value)
+{
+    if constexpr (std::is_same_v<T, bool>) {
+        out << (value ? "true" : "false");
+    } else if constexpr (std::is_floating_point_v<T>) {
+        out << formatLogNumber(static_cast<double>(value));
+    } else {
+        out << value;
+    }
+}
+
 template <typename... Args> std::string joinLog(const Args&... args)
 {
     std::ostringstream out;
-    (out << ... << args);
+    (appendLog(out, args), ...);
     return out.str();
 }
 } // namespace platform::runtime::detail

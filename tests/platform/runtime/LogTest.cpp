@@ -32,3 +32,11 @@ TEST(Log, BaseNameTable)
         EXPECT_EQ(Log::baseName(c.path), c.base);
     }
 }
+
+TEST(Log, NumbersAndBooleansUseTheProgramTextForm)
+{
+    testsupport::LogCapture capture;
+    QLOG("d=", 1.0 / 3, " one=", 1.0, " small=", 0.00001, " flag=", true, " off=", false, " n=", -7);
+    ASSERT_EQ(capture.lines().size(), 1u);
+    EXPECT_TRUE(capture.contains("d=0.333333333333333 one=1 small=1e-05 flag=true off=false n=-7"));
+}
