@@ -5,6 +5,7 @@
 //   /redirect/<n>    redirects n times, then lands on /echo
 //   /slow            answers "late" only once release() was called
 //   /big             200 with BIG_SIZE bytes
+//   /file/<name>     200 with the bytes given to serve(name, bytes)
 
 #include <httplib.h>
 
@@ -52,6 +53,15 @@ public:
             ++_slowAnswered;
             res.set_content("late", "text/plain");
         });
+        _server.Get(R"(/file/([^?]+))", [this](const httplib::Request& req, httplib::Response& res) {
+            std::lock_guard<std::mutex> lock(_mutex);
+            auto it = _files.find(req.matches[1]);
+            if (it == _files.end()) {
+                res.status = 404;
+                return;
+            }
+            res.set_content(it->second, "application/octet-stream");
+        });
         _server.Get("/big", [](const httplib::Request&, httplib::Response& res) {
             res.set_content(std::string(BIG_SIZE, 'x'), "application/octet-stream");
         });
@@ -91,6 +101,11 @@ public:
         std::lock_guard<std::mutex> lock(_mutex);
         return _slowAnswered;
     }
+    void serve(const std::string& name, std::string bytes)
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        _files[name] = std::move(bytes);
+    }
     void release()
     {
         std::lock_guard<std::mutex> lock(_mutex);
@@ -124,6 +139,7 @@ private:
     int _slowAnswered = 0;
     int _echoCount = 0;
     Received _last;
+    std::map<std::string, std::string> _files;
 };
 
 } // namespace nettest

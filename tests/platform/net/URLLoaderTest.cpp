@@ -272,7 +272,10 @@ TEST_F(URLLoaderTest, DroppedLoaderCallsNobodyAndItsTransferStillFinishes)
         rec.attach(loader);
         loader->load(URLRequest(server.url("/slow")));
         loader->load(URLRequest(server.url("/big")));
-        ASSERT_TRUE(pumpUntil([&] { return server.slowArrived() == 1; }));
+        // Wait without draining: whatever the worker hands over meanwhile is only delivered after the drop.
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (server.slowArrived() == 0 && std::chrono::steady_clock::now() < end) std::this_thread::yield();
+        ASSERT_EQ(server.slowArrived(), 1);
     }
     server.release();
     ASSERT_TRUE(pumpUntil([&] { return HttpWorker::instance().activeTransfers() == 0; }));
