@@ -466,6 +466,9 @@ TEST(BitmapDataTest, PngRoundTripKeepsAlphaAndTheRectangle)
         EXPECT_EQ(png[1], 'P');
         EXPECT_EQ(png[2], 'N');
         EXPECT_EQ(png[3], 'G');
+        ASSERT_GT(png.size(), 26u);
+        EXPECT_EQ(png[24], 8) << "8 bits per channel";
+        EXPECT_EQ(png[25], 6) << "colour type RGBA";
         auto decoded = BitmapData::decode(png);
         ASSERT_TRUE(decoded);
         EXPECT_TRUE(decoded->transparent());
@@ -539,4 +542,25 @@ TEST(BitmapDataTest, DrawDisplayObjectIntoOpaqueBitmap)
     BitmapData empty(0, 0);
     empty.draw(*shape);
     EXPECT_EQ(empty.getPixel32(0, 0), 0u);
+}
+
+TEST(BitmapDataTest, DecodesPalettedPngWithTransparentIndex)
+{
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 2, 1, 8, SDL_PIXELFORMAT_INDEX8);
+    ASSERT_TRUE(surface);
+    SDL_Color colors[2] = {{255, 0, 0, 255}, {0, 0, 255, 0}}; // index 1 is written as transparent (tRNS)
+    SDL_SetPaletteColors(surface->format->palette, colors, 0, 2);
+    static_cast<uint8_t*>(surface->pixels)[0] = 0;
+    static_cast<uint8_t*>(surface->pixels)[1] = 1;
+    std::vector<uint8_t> bytes(4096);
+    SDL_RWops* rw = SDL_RWFromMem(bytes.data(), int(bytes.size()));
+    ASSERT_EQ(IMG_SavePNG_RW(surface, rw, 0), 0) << IMG_GetError();
+    bytes.resize(size_t(SDL_RWtell(rw)));
+    SDL_RWclose(rw);
+    SDL_FreeSurface(surface);
+
+    auto decoded = BitmapData::decode(bytes);
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->getPixel32(0, 0), 0xFFFF0000u);
+    EXPECT_EQ(decoded->getPixel32(1, 0) >> 24, 0u) << "the transparent index decodes with alpha 0";
 }
