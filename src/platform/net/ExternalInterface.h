@@ -1,0 +1,44 @@
+#pragma once
+// The bridge to a hosting web page. A desktop program has no page: available() is false, call() does nothing
+// and answers null, and callbacks are only kept. A probe or test may attach a page of its own (a loop-back
+// between two clients, for instance); then available() is true and calls go to it.
+
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace platform::net {
+
+class ExternalInterface {
+public:
+    using Value = nlohmann::ordered_json;
+    using Callback = std::function<Value(const std::vector<Value>& args)>;
+    // Receives a call made by the program: function name and arguments.
+    using Page = std::function<Value(const std::string& name, const std::vector<Value>& args)>;
+
+    static bool available();
+    // Calls a page function; null without a page.
+    static Value call(const std::string& name, const std::vector<Value>& args = {});
+    // Registers a function the page may call; a second registration of a name replaces the first.
+    static void addCallback(const std::string& name, Callback callback);
+    static bool hasCallback(const std::string& name);
+    // What the page does: runs a registered callback (null when there is none).
+    static Value invokeCallback(const std::string& name, const std::vector<Value>& args = {});
+
+    // Attaches a page (empty detaches it) and forgets nothing else.
+    static void setPage(Page page);
+    // Forgets the page and every callback.
+    static void reset();
+
+private:
+    struct State {
+        Page page;
+        std::map<std::string, Callback> callbacks;
+    };
+    static State& state();
+};
+
+} // namespace platform::net
