@@ -69,6 +69,13 @@ bool isInvisible(const geom::ColorTransform& ct)
     return ct.alphaMultiplier <= 0 && ct.alphaOffset <= 0;
 }
 
+// Ends the drawing state however the pass is left (an error thrown by drawing code included).
+struct PassGuard {
+    bool& inPass;
+    bool restore;
+    ~PassGuard() { inPass = restore; }
+};
+
 } // namespace
 
 PixelRect PixelRect::intersect(const PixelRect& o) const
@@ -361,15 +368,17 @@ bool Renderer::renderStage(Stage& stage, int width, int height)
                  float(color & 0xFF) / 255.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 
-    d.inPass = true;
-    d.pass = PassState{};
-    d.pass.fbo = d.frame.id();
-    d.drawing.clear();
-    d.beginTarget(width, height);
-    renderChildrenOf(stage, RenderState{});
-    d.batch.flush();
-    d.takeCounters();
-    d.inPass = false;
+    {
+        PassGuard guard{d.inPass, false};
+        d.inPass = true;
+        d.pass = PassState{};
+        d.pass.fbo = d.frame.id();
+        d.drawing.clear();
+        d.beginTarget(width, height);
+        renderChildrenOf(stage, RenderState{});
+        d.batch.flush();
+        d.takeCounters();
+    }
     stage.clearRenderDirty();
 
     // Present: the picture keeps row 0 at the top, GL's window framebuffer at the bottom.
@@ -382,6 +391,11 @@ bool Renderer::renderStage(Stage& stage, int width, int height)
     d.watched.swap(d.drawing);
     d.endFrame();
     ++d.stats.framesDrawn;
+#ifdef QUARVEL_VALIDATE
+    for (GLenum error = glGetError(); error != GL_NO_ERROR; error = glGetError()) {
+        QLOG("ERROR: GL error ", error, " while drawing the stage");
+    }
+#endif
     return true;
 }
 
@@ -738,6 +752,7 @@ bool Renderer::renderToPixels(DisplayObject& source, const geom::Matrix& matrix,
             d.offscreen.texture().upload(pixels.data(), width, height, width);
             d.offscreen.bind();
             glClear(GL_STENCIL_BUFFER_BIT);
+            PassGuard guard{d.inPass, outerInPass};
             d.inPass = true;
             d.pass = PassState{};
             d.pass.offscreen = true;
