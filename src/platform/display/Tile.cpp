@@ -122,11 +122,15 @@ void Tile::setColorTransform(const std::optional<geom::ColorTransform>& transfor
 const geom::Matrix& Tile::matrix() const
 {
     if (_matrixDirty) {
-        geom::Matrix m(1, 0, 0, 1, -_originX, -_originY);
-        m.scale(_scaleX, _scaleY);
-        if (_rotation != 0) m.rotate(_rotation * std::numbers::pi / 180);
-        m.translate(_x, _y);
-        _matrix = m;
+        // translate(x, y) . rotate . scale . translate(-origin), multiplied out.
+        double cs = 1, sn = 0;
+        if (_rotation != 0) {
+            double r = _rotation * std::numbers::pi / 180;
+            cs = std::cos(r);
+            sn = std::sin(r);
+        }
+        double a = cs * _scaleX, b = sn * _scaleX, c = -sn * _scaleY, d = cs * _scaleY;
+        _matrix = geom::Matrix(a, b, c, d, _x - (a * _originX + c * _originY), _y - (b * _originX + d * _originY));
         _matrixDirty = false;
     }
     return _matrix;

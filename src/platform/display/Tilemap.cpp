@@ -32,8 +32,8 @@ void flattenContainer(const TileContainer& container, const FlattenState& parent
         state.tileset = tile->tileset() ? tile->tileset().get() : parent.tileset;
         state.blendMode = tile->ownBlendMode().value_or(parent.blendMode);
         state.matrix = parent.matrix * tile->matrix();
-        geom::ColorTransform combined;
         state.colorTransform = parent.colorTransform;
+        geom::ColorTransform combined;
         if (tile->colorTransform()) {
             // The tile's own transform first, then its containers'.
             combined = *tile->colorTransform();
@@ -48,17 +48,11 @@ void flattenContainer(const TileContainer& container, const FlattenState& parent
         const BitmapData* bitmap = state.tileset->bitmapData().get();
         const geom::Rectangle* rect = state.tileset->rectAt(tile->id());
         if (!bitmap || bitmap->isEmpty() || !rect || rect->isEmpty()) continue;
-        TileDrawItem& item = out.emplace_back();
-        item.tileset = state.tileset;
-        item.bitmap = bitmap;
-        item.rect = *rect;
-        item.matrix = state.matrix;
-        item.alpha = state.alpha;
-        item.blendMode = state.blendMode;
-        if (state.colorTransform) {
-            item.hasColorTransform = true;
-            item.colorTransform = *state.colorTransform;
-        }
+        // Built whole in place: value-initialising the item first and then assigning costs twice the writes.
+        static const geom::ColorTransform IDENTITY;
+        bool tinted = state.colorTransform != nullptr;
+        out.push_back(TileDrawItem{state.tileset, bitmap, *rect, state.matrix, state.alpha, tinted,
+                                   tinted ? *state.colorTransform : IDENTITY, state.blendMode});
     }
 }
 
