@@ -8,7 +8,7 @@ CMAKE_FLAGS += -DQUARVEL_WERROR=ON
 endif
 TEST_ENV = SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 
-.PHONY: deps configure build run test test-plain test-asan bench format format-check clean
+.PHONY: deps configure build run test test-plain test-asan bench fuzz format format-check clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -35,6 +35,10 @@ test-asan: deps
 
 bench: build
 	@for b in $(BUILD_DIR)/bench/bench_*; do [ -x "$$b" ] && $(TEST_ENV) "$$b" || true; done
+
+# Runs the fuzz programs for a minute each (needs clang with libFuzzer).
+fuzz:
+	JOBS=$(JOBS) bash fuzz/run.sh 60
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs -r clang-format -i
