@@ -265,7 +265,9 @@ void Space::processTransitions()
     for (const Transition& t : transitions) {
         auto it = _pairs.find(std::make_pair(t.a->id(), t.b->id()));
         Pair* pair = it == _pairs.end() ? nullptr : &it->second;
-        for (const auto& listener : _ordered) {
+        gatherCandidates(*t.a, *t.b);
+        for (int index : _candidates) {
+            const auto& listener = _ordered[index];
             if (listener->event() == CbEvent::ONGOING) continue;
             bool wasOn = gate(listener->interactionType(), t.before) > 0;
             bool isOn = gate(listener->interactionType(), t.after) > 0;
@@ -283,6 +285,20 @@ void Space::processTransitions()
             }
         }
     }
+}
+
+void Space::gatherCandidates(const Body& a, const Body& b)
+{
+    _candidates.clear();
+    auto take = [this](const CbType* tag) {
+        auto it = _byFirstOption.find(tag);
+        if (it != _byFirstOption.end()) _candidates.insert(_candidates.end(), it->second.begin(), it->second.end());
+    };
+    take(nullptr);
+    for (const auto& tag : a.cbTypes()) take(tag.get());
+    for (const auto& tag : b.cbTypes()) take(tag.get());
+    std::sort(_candidates.begin(), _candidates.end());
+    _candidates.erase(std::unique(_candidates.begin(), _candidates.end()), _candidates.end());
 }
 
 void Space::reevaluateBegins()
@@ -461,6 +477,9 @@ void Space::rebuildOrder()
     _ordered = _listeners;
     std::stable_sort(_ordered.begin(), _ordered.end(),
                      [](const auto& l, const auto& r) { return l->precedence() > r->precedence(); });
+    _byFirstOption.clear();
+    for (int i = 0; i < static_cast<int>(_ordered.size()); ++i)
+        _byFirstOption[_ordered[i]->options1().get()].push_back(i);
     _ongoingListeners = static_cast<int>(
         std::count_if(_ordered.begin(), _ordered.end(), [](const auto& l) { return l->event() == CbEvent::ONGOING; }));
 }

@@ -15,8 +15,8 @@
 #include "platform/physics/Vec2.h"
 
 #include <cstdint>
-#include <map>
 #include <memory>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -107,6 +107,8 @@ private:
                const std::shared_ptr<Body>& b);
     void deliver();
     void rebuildOrder();
+    // The listeners that may match a pair of these bodies, in delivery order, into _candidates.
+    void gatherCandidates(const Body& a, const Body& b);
     static int gate(InteractionType type, const int counts[2]);
 
     cpSpace* _cp;
@@ -128,7 +130,16 @@ private:
     std::vector<std::shared_ptr<InteractionListener>> _ordered; // by precedence, then order of adding
     int _ongoingListeners = 0;
 
-    std::map<std::pair<std::uint64_t, std::uint64_t>, Pair> _pairs;
+    struct PairHash {
+        std::size_t operator()(const std::pair<std::uint64_t, std::uint64_t>& k) const
+        {
+            return std::hash<std::uint64_t>()(k.first * 0x9E3779B97F4A7C15ull ^ k.second);
+        }
+    };
+    std::unordered_map<std::pair<std::uint64_t, std::uint64_t>, Pair, PairHash> _pairs;
+    // Positions in _ordered of the listeners whose first options are a tag (or null: every body).
+    std::unordered_map<const CbType*, std::vector<int>> _byFirstOption;
+    std::vector<int> _candidates; // scratch
     std::vector<Transition> _transitions;
     std::vector<InteractionCallback> _callbacks;
     std::vector<std::pair<Deferred, std::shared_ptr<Body>>> _deferred;
