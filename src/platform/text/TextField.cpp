@@ -1,6 +1,7 @@
 #include "platform/text/TextField.h"
 
 #include "platform/display/Renderer.h"
+#include "platform/display/Stage.h"
 #include "platform/events/Event.h"
 #include "platform/events/FocusEvent.h"
 #include "platform/events/KeyboardEvent.h"
@@ -9,6 +10,7 @@
 #include "platform/text/Clipboard.h"
 #include "platform/text/HtmlText.h"
 #include "platform/text/Utf8.h"
+#include "platform/tween/TweenProperties.h"
 
 #include <cairo.h>
 
@@ -61,6 +63,15 @@ constexpr int MAX_RASTER = 4096;
 
 std::shared_ptr<TextField> TextField::create()
 {
+    static bool tweenable = false;
+    if (!tweenable) {
+        // A field's width and height are its frame, not a scale of its content.
+        tweenable = true;
+        tween::TweenProperties::define<TextField>(
+            "width", [](TextField& f) { return f.width(); }, [](TextField& f, double v) { f.setWidth(v); });
+        tween::TweenProperties::define<TextField>(
+            "height", [](TextField& f) { return f.height(); }, [](TextField& f, double v) { f.setHeight(v); });
+    }
     std::shared_ptr<TextField> field(new TextField());
     field->init();
     return field;
@@ -68,7 +79,10 @@ std::shared_ptr<TextField> TextField::create()
 
 TextField::TextField() = default;
 
-TextField::~TextField() = default;
+TextField::~TextField()
+{
+    stopDragSelection();
+}
 
 void TextField::init()
 {
@@ -574,15 +588,59 @@ void TextField::onTextInput(events::TextEvent& event)
     if (userInsert(Utf8::decode(event.text()))) dispatchChange();
 }
 
+size_t TextField::indexAtLocal(double localX, double localY) const
+{
+    ensureLayout();
+    const auto& lines = _layout.lines();
+    double top = lines.empty() ? 0 : lines[std::min(firstVisibleLine(), lines.size() - 1)].top;
+    return _layout.indexAt(localX - GUTTER, localY - GUTTER + top);
+}
+
 void TextField::onMouseDown(events::MouseEvent& event)
 {
     if (event.target() != this) return;
     if (_type != TextFieldType::INPUT && !_selectable) return;
-    ensureLayout();
-    const auto& lines = _layout.lines();
-    double top = lines.empty() ? 0 : lines[std::min(firstVisibleLine(), lines.size() - 1)].top;
-    size_t index = _layout.indexAt(event.localX() - GUTTER, event.localY() - GUTTER + top);
-    moveCaret(index, event.shiftKey());
+    moveCaret(indexAtLocal(event.localX(), event.localY()), event.shiftKey());
+    startDragSelection();
+}
+
+namespace {
+const int dragMoveTag = 0;
+const int dragUpTag = 0;
+} // namespace
+
+void TextField::startDragSelection()
+{
+    stopDragSelection();
+    display::Stage* s = stage();
+    if (!s) return;
+    auto stageShared = s->weak_from_this().lock();
+    if (!stageShared) return;
+    std::weak_ptr<const void> life = weak_from_this();
+    stageShared->addEventListener(events::MouseEvent::MOUSE_MOVE,
+                                  events::Listener::function(
+                                      this, &dragMoveTag,
+                                      [this](events::Event& e) {
+                                          auto* m = dynamic_cast<events::MouseEvent*>(&e);
+                                          if (!m) return;
+                                          if (!m->buttonDown()) return stopDragSelection();
+                                          geom::Point local = globalToLocal({m->stageX(), m->stageY()});
+                                          moveCaret(indexAtLocal(local.x, local.y), true);
+                                      },
+                                      life));
+    stageShared->addEventListener(events::MouseEvent::MOUSE_UP,
+                                  events::Listener::function(
+                                      this, &dragUpTag, [this](events::Event&) { stopDragSelection(); }, life));
+    _dragStage = stageShared;
+}
+
+void TextField::stopDragSelection()
+{
+    auto s = _dragStage.lock();
+    _dragStage.reset();
+    if (!s) return;
+    s->removeEventListener(events::MouseEvent::MOUSE_MOVE, events::Listener::function(this, &dragMoveTag, {}));
+    s->removeEventListener(events::MouseEvent::MOUSE_UP, events::Listener::function(this, &dragUpTag, {}));
 }
 
 void TextField::onFocusChange(events::Event& event)

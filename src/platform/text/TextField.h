@@ -135,6 +135,10 @@ private:
     void onTextInput(events::TextEvent& event);
     void onMouseDown(events::MouseEvent& event);
     void onFocusChange(events::Event& event);
+    // While the button is held after a press, the selection follows the pointer anywhere on the stage.
+    void startDragSelection();
+    void stopDragSelection();
+    size_t indexAtLocal(double localX, double localY) const;
 
     // Replaces the selection with user text (restrict, maxChars and single-line rules applied); true when
     // the text changed.
@@ -182,6 +186,7 @@ private:
     size_t _anchor = 0;
     int _scrollV = 1;
     bool _focused = false;
+    std::weak_ptr<events::EventDispatcher> _dragStage;
 
     mutable TextLayout _layout;
     mutable bool _layoutDirty = true;

@@ -124,3 +124,40 @@ TEST_F(StageTextTest, TheFieldIsDrawnAtItsPlaceClippedToItsFrame)
     field->setText("b");
     EXPECT_TRUE(renderer.renderStage(*stage, W, H));
 }
+
+namespace {
+SDL_Event motion(int x, int y, bool held)
+{
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.x = x;
+    e.motion.y = y;
+    e.motion.state = held ? SDL_BUTTON_LMASK : 0;
+    return e;
+}
+} // namespace
+
+TEST_F(StageTextTest, DraggingSelectsAndAClickPlacesTheCaret)
+{
+    auto field = inputField();
+    field->setWidth(200);
+    field->setText("abcd");
+    // Press left of the text, drag past its end and below the field: everything is selected.
+    send(motion(11, 15, false));
+    send(button(true, 11, 15));
+    send(motion(30, 15, true));
+    send(motion(63, 40, true));
+    EXPECT_EQ(field->selectionBeginIndex(), 0);
+    EXPECT_EQ(field->selectionEndIndex(), 4);
+    send(button(false, 63, 40));
+    send(motion(12, 15, false)); // released: moving no longer selects
+    EXPECT_EQ(field->selectionEndIndex(), 4);
+    send(textInput("X"));
+    EXPECT_EQ(field->text(), "X");
+
+    // A click before the text puts the caret at the start.
+    send(button(true, 11, 15));
+    send(button(false, 11, 15));
+    EXPECT_EQ(field->caretIndex(), 0);
+    EXPECT_EQ(field->selectionBeginIndex(), field->selectionEndIndex());
+}

@@ -3,6 +3,7 @@
 #include "platform/events/KeyboardEvent.h"
 #include "platform/events/TextEvent.h"
 #include "platform/text/Clipboard.h"
+#include "platform/tween/Actuate.h"
 
 #include <gtest/gtest.h>
 
@@ -492,4 +493,19 @@ TEST(TextFieldDrawing, HostileSizesStayBounded)
     EXPECT_EQ(r->height(), 4096);
     huge->setWidth(std::nan(""));
     EXPECT_EQ(huge->width(), 1e12);
+}
+
+TEST(TextFieldLayout, TweenedWidthMovesTheFrame)
+{
+    int64_t now = 0;
+    platform::tween::Actuate::reset();
+    platform::tween::Actuate::setClock([&] { return now; });
+    auto f = makeField("grow");
+    platform::tween::Actuate::tween(f, 1.0, {{"width", 300}, {"x", 10}});
+    now = 1000;
+    platform::tween::Actuate::update(now);
+    EXPECT_EQ(f->width(), 300.0);
+    EXPECT_EQ(f->scaleX(), 1.0);
+    EXPECT_EQ(f->x(), 10.0);
+    platform::tween::Actuate::setClock(nullptr);
 }
