@@ -15,6 +15,12 @@ int wholePixels(double value)
     return int(std::min(value, 1e9));
 }
 
+// What one flatten call shares across the whole tree.
+struct FlattenContext {
+    Tilemap* map;
+    const Tileset* lastNoted = nullptr;
+};
+
 struct FlattenState {
     geom::Matrix matrix;
     double alpha;
@@ -23,7 +29,8 @@ struct FlattenState {
     const Tileset* tileset;
 };
 
-void flattenContainer(const TileContainer& container, const FlattenState& parent, std::vector<TileDrawItem>& out)
+void flattenContainer(const TileContainer& container, const FlattenState& parent, std::vector<TileDrawItem>& out,
+                      FlattenContext& context)
 {
     for (const auto& tile : container.tiles()) {
         if (!tile->visible()) continue;
@@ -41,10 +48,16 @@ void flattenContainer(const TileContainer& container, const FlattenState& parent
             state.colorTransform = &combined;
         }
         if (const TileContainer* child = tile->asContainer()) {
-            flattenContainer(*child, state, out);
+            flattenContainer(*child, state, out, context);
             continue;
         }
-        if (!(state.alpha > 0) || !state.tileset) continue;
+        if (!state.tileset) continue;
+        // Noted even when nothing is drawn yet: an added rectangle or a new bitmap may make the tile appear.
+        if (state.tileset != context.lastNoted) {
+            state.tileset->noteUser(*context.map);
+            context.lastNoted = state.tileset;
+        }
+        if (!(state.alpha > 0)) continue;
         const BitmapData* bitmap = state.tileset->bitmapData().get();
         const geom::Rectangle* rect = state.tileset->rectAt(tile->id());
         if (!bitmap || bitmap->isEmpty() || !rect || rect->isEmpty()) continue;
@@ -103,7 +116,9 @@ void Tilemap::setSmoothing(bool on)
 void Tilemap::flatten(std::vector<TileDrawItem>& out, const geom::Matrix& toTarget, BlendMode inherited) const
 {
     FlattenState top{toTarget, 1.0, nullptr, inherited, _tileset.get()};
-    flattenContainer(*_root, top, out);
+    // Registering with the tile sets is bookkeeping for redraws, not a change of the map.
+    FlattenContext context{const_cast<Tilemap*>(this)};
+    flattenContainer(*_root, top, out, context);
 }
 
 std::optional<geom::Rectangle> Tilemap::contentBounds() const

@@ -10,7 +10,13 @@
 #include <optional>
 #include <vector>
 
+namespace platform::events {
+class EventDispatcher;
+}
+
 namespace platform::display {
+
+class Tilemap;
 
 class Tileset {
 public:
@@ -44,10 +50,21 @@ public:
     // BitmapData::version).
     uint64_t version() const { return _version; }
 
+    // Records that `map` draws tiles of this set, so adding a rectangle or replacing the bitmap redraws it
+    // (the map itself does not change then). Called while the map is flattened; maps gone away are dropped.
+    void noteUser(Tilemap& map) const;
+
 private:
+    struct User {
+        std::weak_ptr<events::EventDispatcher> life;
+        Tilemap* map;
+    };
+    void changed();
+
     std::shared_ptr<BitmapData> _bitmapData;
     std::vector<geom::Rectangle> _rects;
     uint64_t _version = 1;
+    mutable std::vector<User> _users;
 };
 
 using TilesetPtr = std::shared_ptr<Tileset>;

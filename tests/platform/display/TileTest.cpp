@@ -318,3 +318,45 @@ TEST(TileTest, NineSliceLayout)
     EXPECT_EQ(covered, Rectangle(0, 0, 100, 60));
     EXPECT_EQ(items[4].matrix.transformRect(Rectangle(0, 0, 10, 10)), Rectangle(10, 10, 80, 40));
 }
+
+TEST(TileTest, TilesetChangesRedrawTheMapsThatDrewIt)
+{
+    auto mapSet = fourRects();
+    auto tileOwnSet = Tileset::create(BitmapData::create(8, 8)); // no rectangle yet: draws nothing so far
+    auto unused = fourRects();
+    auto map = Tilemap::create(10, 10, mapSet);
+    map->addTile(Tile::create(0));
+    auto own = Tile::create(0);
+    own->setTileset(tileOwnSet);
+    map->addTile(own);
+    std::vector<TileDrawItem> items;
+    map->flatten(items);
+    EXPECT_EQ(items.size(), 1u);
+
+    using Change = std::function<void()>;
+    struct Case {
+        const char* name;
+        Change change;
+        bool redraws;
+    };
+    const Case cases[] = {
+        {"map's set gets a new bitmap", [&] { mapSet->setBitmapData(BitmapData::create(4, 4)); }, true},
+        {"map's set gets a rectangle", [&] { mapSet->addRect(Rectangle(0, 0, 1, 1)); }, true},
+        {"a tile's own set gets its first rectangle", [&] { tileOwnSet->addRect(Rectangle(0, 0, 8, 8)); }, true},
+        {"a set the map never drew", [&] { unused->setBitmapData(BitmapData::create(4, 4)); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        map->clearRenderDirty();
+        c.change();
+        EXPECT_EQ(map->isRenderDirty(), c.redraws);
+    }
+    items.clear();
+    map->flatten(items);
+    EXPECT_EQ(items.size(), 2u);
+
+    // A map that went away is not called.
+    map.reset();
+    mapSet->setBitmapData(BitmapData::create(2, 2));
+    EXPECT_EQ(mapSet->numRects(), 5);
+}
