@@ -7,7 +7,9 @@
 // Construction has two phases: a subclass constructor sets its own fields, then construct() (called by the
 // subclass's create factory) places the widget, runs init (addChildren, invalidate) and adds it to the parent.
 
+#include "components/NineSlice.h"
 #include "components/SimpleSprite.h"
+#include "components/SlicedRect.h"
 #include "platform/display/DropShadowFilter.h"
 
 #include <memory>
@@ -37,12 +39,12 @@ public:
     void invalidate();
     void move(double x, double y);
     // Does nothing when the size is unchanged.
-    void setSize(double width, double height);
+    virtual void setSize(double width, double height);
     // Overrides call this first, then lay out and paint their children from the current fields.
     virtual void draw();
 
-    double get_width() const { return _width; }
-    double get_height() const { return _height; }
+    virtual double get_width() const { return _width; }
+    virtual double get_height() const { return _height; }
     // Store and invalidate, even when unchanged; never scale the sprite.
     virtual double set_width(double value);
     virtual double set_height(double value);
@@ -63,6 +65,9 @@ public:
     static size_t queuedCount() { return needsDraw().size(); }
 
     bool drawDirty = false;
+    // Background rectangle and its tile set, for the subclasses that draw one (a subclass may preset the set).
+    SlicedRectPtr slicedRect;
+    NineSlicePtr nineSlices;
 
 protected:
     double _width = 0;

@@ -1,8 +1,13 @@
 #include "components/Style.h"
 
+#include "app/Grid.h"
 #include "components/NineSlice.h"
 #include "components/RondaSevenFont.h"
+#include "platform/display/BitmapData.h"
+#include "platform/display/Graphics.h"
+#include "platform/display/Shape.h"
 #include "platform/runtime/Log.h"
+#include "platform/runtime/NumberFormat.h"
 
 namespace components {
 
@@ -187,8 +192,39 @@ std::string Style::set_fontName(const std::string& name)
     return name;
 }
 
+std::shared_ptr<platform::display::BitmapData> Style::get_background()
+{
+    using namespace platform::display;
+    if (_backgroundTex) return _backgroundTex;
+    const int s = platform::runtime::NumberFormat::toInt(app::Grid::size * screenDensity);
+    // The grid size is only known once a game is loaded: a texture built before that would be empty and
+    // would stay empty, so wait for a real size.
+    if (s <= 0) return nullptr;
+    auto tex = BitmapData::create(s, s, false, 0xFFFFFF);
+    auto shape = Shape::create();
+    auto& g = *shape->graphics();
+    const double half = s / 2.0;
+    g.beginFill(BG_TEXTURE_LIGHT);
+    g.drawRect(0, 0, s, s);
+    g.endFill();
+    g.beginFill(BG_TEXTURE_DARK);
+    g.drawRect(0, 0, half, half);
+    g.drawRect(half, half, s, s);
+    g.endFill();
+    g.lineStyle(0.5, BG_GRID, 1);
+    g.moveTo(half, 0);
+    g.lineTo(half, s);
+    g.moveTo(0, half);
+    g.lineTo(s, half);
+    tex->draw(*shape);
+    _backgroundTex = tex;
+    return tex;
+}
+
 void Style::resetToInitial()
 {
+    _backgroundTex.reset();
+    screenDensity = 1.0;
     TEXT_BACKGROUND = 0xFFFFFF;
     BACKGROUND = 0xCCCCCC;
     BUTTON_BACKGROUND = 0xCCCCCC;

@@ -88,6 +88,10 @@ public:
     static inline uint32_t BG_GRID = 0x6B7B96;
     // clang-format on
 
+    // The screen density the editor background is built for: 1.0, or 2.0 on screens of 200 dpi and more. The
+    // application controller copies its density here when it derives it on arriving at the stage.
+    static inline double screenDensity = 1.0;
+
     // Applies a named theme: "black", "dark", "quarvel", "nord-dark", "nord-light", "soba" (exact case);
     // any other name applies the light assignments.
     static void setStyle(const std::string& name);
@@ -96,6 +100,11 @@ public:
     static std::string get_fontName();
     static std::string set_fontName(const std::string& name);
 
+    // The editor's background tile: a two-by-two checker of BG_TEXTURE_LIGHT and BG_TEXTURE_DARK crossed by
+    // BG_GRID centre lines, (grid cell size x screen density) pixels square, built on the first read that has a
+    // size and then kept. While that size is 0 or less there is no texture (null) and nothing is cached.
+    static std::shared_ptr<platform::display::BitmapData> get_background();
+
     // Restores every static to its initial value (for tests; the program never calls it).
     static void resetToInitial();
 
@@ -103,6 +112,7 @@ private:
     static void buildSlices();
     static inline std::string _fontName;
     static inline bool _hasFontName = false;
+    static inline std::shared_ptr<platform::display::BitmapData> _backgroundTex;
 };
 
 } // namespace components

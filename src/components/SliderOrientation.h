@@ -1,0 +1,7 @@
+#pragma once
+
+namespace components {
+
+enum class SliderOrientation { HORIZONTAL, VERTICAL };
+
+} // namespace components
