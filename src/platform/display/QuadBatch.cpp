@@ -60,7 +60,6 @@ void QuadBatch::abandon()
     _program.abandon();
     _vao = _vbo = 0;
     _samplers[0] = _samplers[1] = 0;
-    _capacity = 0;
     _queue.clear();
 }
 
@@ -147,15 +146,9 @@ void QuadBatch::flush()
     glBindSampler(0, _samplers[_smooth ? 1 : 0]);
     glBindVertexArray(_vao);
     glBindBuffer(GL_ARRAY_BUFFER, _vbo);
+    // A fresh store per draw: the driver need not wait for an earlier draw still reading the old one.
     size_t bytes = _queue.size() * sizeof(QuadInstance);
-    if (bytes > _capacity) {
-        _capacity = bytes * 2;
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(_capacity), nullptr, GL_STREAM_DRAW);
-    } else {
-        // Orphan the old storage so the driver need not wait for the previous draw to finish with it.
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(_capacity), nullptr, GL_STREAM_DRAW);
-    }
-    glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), _queue.data());
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(bytes), _queue.data(), GL_STREAM_DRAW);
     glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, GLsizei(_queue.size()));
     glBindVertexArray(0);
     glBindSampler(0, 0);

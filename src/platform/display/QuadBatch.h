@@ -56,7 +56,6 @@ private:
     GLuint _vao = 0;
     GLuint _vbo = 0;
     GLint _projLocation = -1;
-    size_t _capacity = 0; // bytes in the buffer
     std::vector<QuadInstance> _queue;
     GLuint _samplers[2] = {0, 0}; // nearest, linear
     GLuint _texture = 0;

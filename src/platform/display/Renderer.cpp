@@ -507,8 +507,8 @@ void Renderer::renderFiltered(DisplayObject& object, const RenderState& state,
     PixelRect visible =
         d.pass.clips.empty() ? PixelRect{0, 0, d.pass.targetWidth, d.pass.targetHeight} : d.pass.clips.back();
     region = region.intersect({visible.x - padX, visible.y - padY, visible.w + 2 * padX, visible.h + 2 * padY});
-    region.w = std::min(region.w, d.textureLimit());
-    region.h = std::min(region.h, d.textureLimit());
+    region.w = std::min(region.w, d.glMaxTexture);
+    region.h = std::min(region.h, d.glMaxTexture);
     if (region.isEmpty()) return;
 
     Impl::FilterEntry scratch;
