@@ -71,6 +71,53 @@ bool GeomPoly::contains(Vec2 p) const
     return inside;
 }
 
+namespace {
+
+int orientation(Vec2 a, Vec2 b, Vec2 c)
+{
+    double cross = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+    return cross > 0 ? 1 : (cross < 0 ? -1 : 0);
+}
+
+bool onSegment(Vec2 a, Vec2 b, Vec2 p)
+{
+    return std::min(a.x, b.x) <= p.x && p.x <= std::max(a.x, b.x) && std::min(a.y, b.y) <= p.y &&
+           p.y <= std::max(a.y, b.y);
+}
+
+bool segmentsMeet(Vec2 a, Vec2 b, Vec2 c, Vec2 d)
+{
+    int o1 = orientation(a, b, c), o2 = orientation(a, b, d), o3 = orientation(c, d, a), o4 = orientation(c, d, b);
+    if (o1 != o2 && o3 != o4) return true;
+    return (o1 == 0 && onSegment(a, b, c)) || (o2 == 0 && onSegment(a, b, d)) || (o3 == 0 && onSegment(c, d, a)) ||
+           (o4 == 0 && onSegment(c, d, b));
+}
+
+} // namespace
+
+bool GeomPoly::isSimple() const
+{
+    return isSimple(_vertices);
+}
+
+bool GeomPoly::isSimple(const std::vector<Vec2>& v)
+{
+    std::size_t n = v.size();
+    if (n < 3) return false;
+    for (std::size_t i = 0; i < n; ++i) {
+        Vec2 a = v[i], b = v[(i + 1) % n], c = v[(i + 2) % n];
+        if (a == b) return false;
+        // An edge that turns straight back over the one before it.
+        if (orientation(a, b, c) == 0 && Vec2::dot(b - a, c - b) < 0) return false;
+    }
+    for (std::size_t i = 0; i < n; ++i)
+        for (std::size_t j = i + 2; j < n; ++j) {
+            if (i == 0 && j == n - 1) continue; // neighbours through the closing corner
+            if (segmentsMeet(v[i], v[(i + 1) % n], v[j], v[(j + 1) % n])) return false;
+        }
+    return true;
+}
+
 GeomPoly GeomPoly::simplify(double tolerance) const
 {
     requireUsable(_vertices, "GeomPoly::simplify");
@@ -89,6 +136,8 @@ GeomPoly GeomPoly::simplify(double tolerance) const
 std::vector<GeomPoly> GeomPoly::convexDecomposition(double tolerance) const
 {
     requireUsable(_vertices, "GeomPoly::convexDecomposition");
+    // The engine's decomposition recurses without end on crossing outlines.
+    if (!isSimple()) throw runtime::Error("Error: GeomPoly::convexDecomposition: the polygon's edges cross");
     if (!(tolerance >= 0.0) || !std::isfinite(tolerance))
         throw runtime::Error("Error: GeomPoly::convexDecomposition: the tolerance must be a finite number >= 0");
     cpPolyline* line = closedLine(_vertices);

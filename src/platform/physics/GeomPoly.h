@@ -23,13 +23,17 @@ public:
     double area() const;
     // Even-odd point test.
     bool contains(Vec2 p) const;
+    // True when no two edges cross or touch (apart from neighbours sharing their corner) and no edge
+    // folds back onto the one before it.
+    bool isSimple() const;
+    static bool isSimple(const std::vector<Vec2>& vertices);
 
     // A polygon with fewer vertices whose outline stays within `tolerance` pixels of this one
     // (Douglas-Peucker). Throws platform::runtime::Error when the result is degenerate.
     GeomPoly simplify(double tolerance) const;
     // Convex pieces covering the polygon, each within `tolerance` pixels of the part of the outline it
     // replaces (a piece may bridge a dent shallower than that). Throws platform::runtime::Error for a
-    // degenerate polygon.
+    // degenerate or self-intersecting polygon.
     std::vector<GeomPoly> convexDecomposition(double tolerance = 0.1) const;
 
 private:

@@ -101,6 +101,7 @@ std::shared_ptr<Polygon> Polygon::create(const std::vector<Vec2>& vertices, std:
         if (!v.isFinite()) throw runtime::Error("Error: Polygon is degenerate: a vertex is not finite");
     }
     if (!hasArea(vertices)) throw runtime::Error("Error: Polygon is degenerate: its vertices enclose no area");
+    if (!GeomPoly::isSimple(vertices)) throw runtime::Error("Error: Polygon is degenerate: its edges cross or touch");
     std::vector<std::vector<Vec2>> pieces;
     if (isConvex(vertices))
         pieces.push_back(vertices);
