@@ -80,6 +80,7 @@ void DisplayObject::setScaleY(double value)
 
 void DisplayObject::setRotation(double degrees)
 {
+    if (!std::isfinite(degrees)) return;
     double r = std::fmod(degrees, 360.0);
     if (r > 180)
         r -= 360;
@@ -92,6 +93,7 @@ void DisplayObject::setRotation(double degrees)
 
 void DisplayObject::setAlpha(double value)
 {
+    if (std::isnan(value)) return;
     value = std::clamp(value, 0.0, 1.0);
     if (value == _alpha) return;
     _alpha = value;

@@ -96,6 +96,8 @@ std::shared_ptr<Stage> Stage::create(int width, int height)
 {
     std::shared_ptr<Stage> stage(new Stage(width, height));
     stage->assignStage(stage.get());
+    // SDL starts with text input on; it runs only while an input field has the focus.
+    if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_StopTextInput();
     return stage;
 }
 
@@ -331,8 +333,9 @@ InteractiveObject* Stage::keyTarget()
 {
     InteractiveObject* f = focus();
     if (!f || f == this) return this;
-    // A focus taken off the display list no longer receives keys; they go to the stage.
-    if (f->root() != this) {
+    // A focus taken off the stage no longer receives keys; they go to the stage. (An object given the stage by
+    // hand keeps them.)
+    if (f->stage() != this) {
         _focus.reset();
         return this;
     }
@@ -354,6 +357,8 @@ void Stage::onKey(const SDL_KeyboardEvent& key, bool down)
     InteractiveObject* target = keyTarget();
     auto keep = target->weak_from_this().lock();
     target->dispatchEvent(event);
+    // A focus that has the stage only by hand has no path up to it: the stage's listeners hear the key still.
+    if (target != this && target->root() != this) dispatchEvent(event);
 }
 
 void Stage::onTextInput(const char* text)

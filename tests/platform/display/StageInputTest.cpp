@@ -409,6 +409,15 @@ TEST(StageInput, KeysGoToTheFocusBubbleAndRepeat)
     stage->handleSdlEvent(key(true, SDLK_b));
     EXPECT_EQ(rec.log, (std::vector<std::string>{"keyDown@stage"}));
     EXPECT_EQ(stage->focus(), nullptr);
+
+    // An object off the list that was given the stage by hand keeps the focus, and the stage still hears keys.
+    rec.clear();
+    auto loose = box("loose", 0, 0, 10, 10);
+    loose->setStage(stage.get());
+    rec.listen(*loose, "loose", {KeyboardEvent::KEY_DOWN});
+    stage->setFocus(loose.get());
+    stage->handleSdlEvent(key(true, SDLK_c));
+    EXPECT_EQ(rec.log, (std::vector<std::string>{"keyDown@loose", "keyDown@stage"}));
 }
 
 TEST(StageInput, FocusFollowsPressesOnInputFieldsAndReceivesText)
