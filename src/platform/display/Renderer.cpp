@@ -42,12 +42,22 @@ bool isPixelAligned(const geom::Matrix& m)
     return (near(std::abs(m.a), 1) && near(m.b, 0) && near(m.c, 0) && near(std::abs(m.d), 1));
 }
 
+// A target coordinate as a whole pixel, kept within a range where pixel arithmetic cannot overflow (objects
+// far off the target, or at non-finite positions, clip to nothing).
+int pixelCoord(double v, double (*round)(double))
+{
+    constexpr double LIMIT = 1e8;
+    if (!(v == v)) return 0;
+    return int(round(std::clamp(v, -LIMIT, LIMIT)));
+}
+
 PixelRect toPixels(const geom::Rectangle& r)
 {
-    int left = int(std::lround(r.x));
-    int top = int(std::lround(r.y));
-    int right = int(std::lround(r.x + r.width));
-    int bottom = int(std::lround(r.y + r.height));
+    auto nearest = [](double v) { return std::round(v); };
+    int left = pixelCoord(r.x, nearest);
+    int top = pixelCoord(r.y, nearest);
+    int right = pixelCoord(r.x + r.width, nearest);
+    int bottom = pixelCoord(r.y + r.height, nearest);
     return {left, top, std::max(0, right - left), std::max(0, bottom - top)};
 }
 
@@ -444,8 +454,12 @@ void Renderer::renderObject(DisplayObject& object, const RenderState& parent)
         DisplayObject& mask = *object.mask();
         geom::Matrix toTarget = state.matrix * object.concatenatedMatrix().inverted() * mask.concatenatedMatrix();
         geom::Rectangle bounds = mask.getBounds(&mask);
-        ++clips;
-        drawable = !bounds.isEmpty() && d.pushClip(toPixels(toTarget.transformRect(bounds)));
+        if (bounds.isEmpty()) {
+            drawable = false;
+        } else {
+            ++clips;
+            drawable = d.pushClip(toPixels(toTarget.transformRect(bounds)));
+        }
         if (!d.pass.offscreen) mask.clearRenderDirty();
     }
     std::optional<PixelRect> scrollClip;
@@ -498,10 +512,12 @@ void Renderer::renderFiltered(DisplayObject& object, const RenderState& state,
         padX += spec.padX();
         padY += spec.padY();
     }
-    int left = int(std::floor(onTarget.x)) - padX;
-    int top = int(std::floor(onTarget.y)) - padY;
-    int right = int(std::ceil(onTarget.right())) + padX;
-    int bottom = int(std::ceil(onTarget.bottom())) + padY;
+    auto down = [](double v) { return std::floor(v); };
+    auto up = [](double v) { return std::ceil(v); };
+    int left = pixelCoord(onTarget.x, down) - padX;
+    int top = pixelCoord(onTarget.y, down) - padY;
+    int right = pixelCoord(onTarget.right(), up) + padX;
+    int bottom = pixelCoord(onTarget.bottom(), up) + padY;
     PixelRect region{left, top, right - left, bottom - top};
     // Work only on what can reach the visible part of the target (an effect reaches `pad` pixels inwards).
     PixelRect visible =

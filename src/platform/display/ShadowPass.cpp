@@ -82,6 +82,17 @@ void main() {
 
 } // namespace
 
+namespace {
+// Blurs wider than this look no different and would make the blur passes crawl; non-finite values count as 0.
+constexpr double MAX_BLUR = 255;
+constexpr double MAX_DISTANCE = 2000;
+
+double finiteOr0(double v, double limit)
+{
+    return std::isfinite(v) ? std::clamp(v, -limit, limit) : 0.0;
+}
+} // namespace
+
 int ShadowPass::Spec::passes() const
 {
     return std::clamp(quality, 0, 15);
@@ -102,13 +113,14 @@ std::optional<ShadowPass::Spec> ShadowPass::specOf(const BitmapFilter& filter)
     Spec spec;
     if (auto* shadow = dynamic_cast<const DropShadowFilter*>(&filter)) {
         double radians = shadow->angle() * std::numbers::pi / 180.0;
-        spec.dx = shadow->distance() * std::cos(radians);
-        spec.dy = shadow->distance() * std::sin(radians);
+        double distance = finiteOr0(shadow->distance(), MAX_DISTANCE);
+        spec.dx = std::isfinite(radians) ? distance * std::cos(radians) : distance;
+        spec.dy = std::isfinite(radians) ? distance * std::sin(radians) : 0;
         spec.color = shadow->color();
-        spec.alpha = shadow->alpha();
-        spec.blurX = shadow->blurX();
-        spec.blurY = shadow->blurY();
-        spec.strength = shadow->strength();
+        spec.alpha = finiteOr0(shadow->alpha(), 1);
+        spec.blurX = finiteOr0(shadow->blurX(), MAX_BLUR);
+        spec.blurY = finiteOr0(shadow->blurY(), MAX_BLUR);
+        spec.strength = finiteOr0(shadow->strength(), 255);
         spec.quality = shadow->quality();
         spec.inner = shadow->inner();
         spec.knockout = shadow->knockout();
@@ -117,10 +129,10 @@ std::optional<ShadowPass::Spec> ShadowPass::specOf(const BitmapFilter& filter)
     }
     if (auto* glow = dynamic_cast<const GlowFilter*>(&filter)) {
         spec.color = glow->color();
-        spec.alpha = glow->alpha();
-        spec.blurX = glow->blurX();
-        spec.blurY = glow->blurY();
-        spec.strength = glow->strength();
+        spec.alpha = finiteOr0(glow->alpha(), 1);
+        spec.blurX = finiteOr0(glow->blurX(), MAX_BLUR);
+        spec.blurY = finiteOr0(glow->blurY(), MAX_BLUR);
+        spec.strength = finiteOr0(glow->strength(), 255);
         spec.quality = glow->quality();
         spec.inner = glow->inner();
         spec.knockout = glow->knockout();

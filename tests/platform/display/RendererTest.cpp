@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 using namespace platform::display;
 using platform::geom::ColorTransform;
@@ -443,6 +444,55 @@ TEST_F(RendererTest, KnockoutAndHideObjectLeaveOnlyTheShadow)
             EXPECT_LE(channelDistance(pixel(f, 20, 16), 0xFFFF0000), 2) << "the inner shadow shows at the left edge";
         }
     }
+}
+
+TEST_F(RendererTest, DegenerateObjectsDrawNothingAndBreakNothing)
+{
+    using Setup = std::function<void(Sprite&)>;
+    struct Case {
+        const char* name;
+        Setup setup;
+    };
+    const double nan = std::nan("");
+    const double huge = 1e300;
+    const Case cases[] = {
+        {"position not a number", [&](Sprite& s) { s.setX(nan); }},
+        {"position far away", [&](Sprite& s) { s.setX(huge); }},
+        {"scale zero", [](Sprite& s) { s.setScaleX(0); }},
+        {"scale enormous", [&](Sprite& s) { s.setScaleY(1e12); }},
+        {"empty bitmap", [](Sprite& s) { s.addChild(Bitmap::create(BitmapData::create(0, 0))); }},
+        {"scroll rectangle of no size", [](Sprite& s) { s.setScrollRect(Rectangle(0, 0, 0, 0)); }},
+        {"mask with nothing drawn",
+         [](Sprite& s) {
+             auto mask = Shape::create();
+             s.addChild(mask);
+             s.setMask(mask);
+         }},
+        {"filters with wild values",
+         [&](Sprite& s) {
+             s.setFilters({std::make_shared<DropShadowFilter>(nan, huge, 0, nan, huge, -5, huge, 1000),
+                           std::make_shared<GlowFilter>(0xFF0000, 1, nan, huge, nan, -3)});
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        stage->removeChildren();
+        auto sprite = Sprite::create();
+        sprite->graphics()->beginFill(0xFFFFFF);
+        sprite->graphics()->drawRect(0, 0, 10, 10);
+        c.setup(*sprite);
+        stage->addChild(sprite);
+        frame();
+        // The renderer still draws an ordinary object afterwards.
+        stage->removeChildren();
+        stage->addChild(solid(4, 4, 0xFF00FF00));
+        auto f = frame();
+        EXPECT_EQ(pixel(f, 1, 1), 0xFF00FF00u);
+        EXPECT_EQ(pixel(f, 20, 20), 0xFF000000u);
+    }
+    EXPECT_FALSE(renderer.renderStage(*stage, 0, 10));
+    EXPECT_TRUE(renderer.readPixels(W, 0, 5, 5).empty()) << "outside the frame";
+    EXPECT_EQ(renderer.readPixels(W - 2, 0, 5, 1).size(), 2u) << "clipped to the frame";
 }
 
 // Shows one part of a bitmap, as text fields and sprite sheets do.
