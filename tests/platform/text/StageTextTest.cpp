@@ -161,3 +161,19 @@ TEST_F(StageTextTest, DraggingSelectsAndAClickPlacesTheCaret)
     EXPECT_EQ(field->caretIndex(), 0);
     EXPECT_EQ(field->selectionBeginIndex(), field->selectionEndIndex());
 }
+
+TEST_F(StageTextTest, AFocusedFieldWithoutFrameShowsItsCaret)
+{
+    auto field = TextField::create();
+    field->setDefaultTextFormat(TextFormat("DejaVu Sans", 12, 0x000000));
+    field->setType(TextFieldType::INPUT);
+    stage->addChild(field);
+    EXPECT_FALSE(field->raster()); // empty and unfocused: nothing to draw
+    stage->setFocus(field.get());
+    auto caret = field->raster();
+    ASSERT_TRUE(caret);
+    EXPECT_EQ(caret->getPixel32(2, 4) >> 24, 0xFFu); // a 1-pixel bar at the gutter
+    EXPECT_EQ(caret->getPixel32(3, 4) >> 24, 0u);
+    stage->setFocus(nullptr);
+    EXPECT_FALSE(field->raster());
+}

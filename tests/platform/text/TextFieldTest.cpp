@@ -400,6 +400,20 @@ TEST(TextFieldScroll, ScrollVIsClampedAndShowsLaterLines)
     EXPECT_TRUE(differs);
     EXPECT_EQ(f->bottomScrollV(), 3 + fit - 1);
 
+    // Typing past the bottom scrolls the caret's line into view.
+    Typist t(makeField("", 13));
+    t.field->setMultiline(true);
+    t.field->setHeight(50);
+    for (int i = 0; i < 9; ++i) {
+        t.type("row");
+        t.key(ENTER);
+    }
+    t.type("last");
+    EXPECT_EQ(t.field->scrollV(), t.field->maxScrollV());
+    EXPECT_EQ(t.field->bottomScrollV(), 10);
+    t.key(HOME, false, true);
+    EXPECT_EQ(t.field->scrollV(), 1);
+
     // A short text cannot scroll.
     auto shortText = makeField("one line");
     shortText->setScrollV(4);
