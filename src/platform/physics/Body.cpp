@@ -67,6 +67,14 @@ void Body::setType(BodyType type)
     cpVect v = cpBodyGetVelocity(_cp);
     cpFloat w = cpBodyGetAngularVelocity(_cp);
     _type = type;
+    // The engine moves the body between its lists by type and loses track of one that sleeps: wake it (or,
+    // for a static body, whatever rests on it) first.
+    if (_inEngine) {
+        if (cpBodyGetType(_cp) == CP_BODY_TYPE_STATIC)
+            cpBodyActivateStatic(_cp, nullptr);
+        else
+            cpBodyActivate(_cp);
+    }
     // A dynamic body without mass must leave the engine before the engine sees it.
     if (_inEngine && !wantsEngine()) leaveEngine();
     cpBodySetType(_cp, engineType(type));

@@ -5,6 +5,7 @@
 
 #include "platform/physics/Vec2.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
@@ -28,20 +29,23 @@ struct Units {
     static constexpr double MOTOR_SCALE = 0.71842105263;
 
     // Gravity from the game's whole-number components: 32-bit products, then floating point.
-    static Vec2 gravityFromGame(std::int32_t gx, std::int32_t gy)
-    {
-        auto times = [](std::int32_t g) {
-            // Wraps like the 32-bit product it stands for instead of overflowing.
-            return static_cast<double>(
-                static_cast<std::int32_t>(static_cast<std::uint32_t>(g) * static_cast<std::uint32_t>(GRAVITY_FACTOR)));
-        };
-        return Vec2(times(gx), times(gy));
-    }
+    static Vec2 gravityFromGame(std::int32_t gx, std::int32_t gy) { return Vec2(times30(gx), times30(gy)); }
     static double degreesToRadians(double degrees) { return degrees * (std::numbers::pi / 180.0); }
-    // Whole degrees, halves rounding up; not normalised (two turns read 720).
+    // Whole degrees, halves rounding up; not normalised (two turns read 720). NaN reads 0; beyond the int
+    // range the nearest end.
     static int radiansToDegrees(double radians)
     {
-        return static_cast<int>(std::floor(radians * 180.0 / std::numbers::pi + 0.5));
+        double degrees = std::floor(radians * 180.0 / std::numbers::pi + 0.5);
+        if (std::isnan(degrees)) return 0;
+        return static_cast<int>(std::clamp(degrees, -2147483648.0, 2147483647.0));
+    }
+
+private:
+    // Wraps like the 32-bit product it stands for instead of overflowing.
+    static double times30(std::int32_t g)
+    {
+        return static_cast<double>(
+            static_cast<std::int32_t>(static_cast<std::uint32_t>(g) * static_cast<std::uint32_t>(GRAVITY_FACTOR)));
     }
 };
 

@@ -1,9 +1,11 @@
 #include "PhysicsTestSupport.h"
+#include "platform/physics/Units.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 using namespace physicstest;
 
@@ -264,4 +266,50 @@ TEST(Space, PyramidSettlesTheSameWayEveryRun)
     double first = run();
     EXPECT_EQ(first, run());
     EXPECT_FALSE(std::isnan(first));
+}
+
+TEST(Space, SleepingBodiesChangeTypeShapeAndSpaceSafely)
+{
+    struct Case {
+        const char* name;
+        std::function<void(Space&, Body&)> change;
+    } cases[] = {
+        {"to kinematic", [](Space&, Body& b) { b.setType(BodyType::KINEMATIC); }},
+        {"to static", [](Space&, Body& b) { b.setType(BodyType::STATIC); }},
+        {"scaled", [](Space&, Body& b) { b.scaleShapes(1.5, 1.5); }},
+        {"shape removed", [](Space&, Body& b) { b.removeShape(b.shapes().front()); }},
+        {"shape added", [](Space&, Body& b) { b.addShape(Circle::create(3, Vec2(0, -12))); }},
+        {"removed from space", [](Space&, Body& b) { b.setSpace(nullptr); }},
+        {"density changed", [](Space&, Body& b) { b.shapes().front()->material()->setDensity(5); }},
+        {"space cleared", [](Space& s, Body&) { s.clear(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto space = Space::create(Vec2(0, 300));
+        box(*space, BodyType::STATIC, Vec2(0, 110), 400, 20);
+        auto crate = box(*space, BodyType::DYNAMIC, Vec2(0, 90), 20, 20, Material::create());
+        auto top = box(*space, BodyType::DYNAMIC, Vec2(0, 69), 20, 20);
+        steps(*space, 60);
+        ASSERT_TRUE(crate->isSleeping());
+        c.change(*space, *crate);
+        steps(*space, 30);
+        EXPECT_FALSE(std::isnan(top->position().y));
+        EXPECT_LT(top->position().y, 200);
+    }
+}
+
+TEST(Space, UnitsOfTheBodyInterface)
+{
+    EXPECT_EQ(Units::gravityFromGame(0, 10), Vec2(0, 300));
+    EXPECT_EQ(Units::gravityFromGame(-9, 0), Vec2(-270, 0));
+    struct Case {
+        double degrees;
+        int whole;
+    } cases[] = {{0.5, 1}, {-0.5, 0}, {-1.5, -1}, {720, 720}, {89.4, 89}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.degrees);
+        EXPECT_EQ(Units::radiansToDegrees(Units::degreesToRadians(c.degrees)), c.whole);
+    }
+    EXPECT_EQ(Units::radiansToDegrees(NAN), 0);
+    EXPECT_DOUBLE_EQ(Units::STEP, 1.0 / 30.0);
 }
