@@ -1,6 +1,7 @@
 // The display tree: event phases through it, stage membership and its events, child lists, transforms and bounds.
 #include "platform/display/Bitmap.h"
 #include "platform/display/BitmapData.h"
+#include "platform/display/DropShadowFilter.h"
 #include "platform/display/Graphics.h"
 #include "platform/display/Shape.h"
 #include "platform/display/Sprite.h"
@@ -445,4 +446,24 @@ TEST(DisplayRender, ChangesMarkTheStageDirty)
         tc.change();
         EXPECT_EQ(stage->isRenderDirty(), tc.dirty);
     }
+}
+
+TEST(DisplayRender, AssigningFiltersCopiesThem)
+{
+    auto stage = Stage::create();
+    auto panel = Sprite::create();
+    stage->addChild(panel);
+    auto shadow = std::make_shared<DropShadowFilter>(4);
+    std::vector<BitmapFilterPtr> list{shadow};
+    panel->setFilters(list);
+    ASSERT_EQ(panel->filters().size(), 1u);
+    EXPECT_NE(panel->filters()[0], shadow) << "a copy, not the caller's filter";
+    shadow->setDistance(20);
+    EXPECT_EQ(std::static_pointer_cast<DropShadowFilter>(panel->filters()[0])->distance(), 4);
+    list.clear();
+    stage->clearRenderDirty();
+    panel->setFilters(list);
+    EXPECT_TRUE(panel->filters().empty());
+    EXPECT_TRUE(stage->isRenderDirty());
+    EXPECT_EQ(panel->width(), 0) << "filters do not count in the size";
 }
