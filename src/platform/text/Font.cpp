@@ -129,7 +129,7 @@ FontPtr Font::registerFont(const std::string& path, const std::optional<std::str
         }
         s.aliases.insert(name);
     }
-    auto font = std::make_shared<Font>(name, FontType::EMBEDDED, full);
+    auto font = std::make_shared<Font>(name, FontType::EMBEDDED, full, family);
     s.registered.push_back(font);
     s.warned.erase(name);
     fontsChanged();
@@ -158,6 +158,10 @@ std::vector<FontPtr> Font::enumerateFonts(bool includeDeviceFonts)
     FcPatternDestroy(pattern);
     std::sort(families.begin(), families.end());
     families.erase(std::unique(families.begin(), families.end()), families.end());
+    std::erase_if(families, [&](const std::string& f) {
+        return std::any_of(s.registered.begin(), s.registered.end(),
+                           [&](const FontPtr& r) { return r->_family == f || r->_fontName == f; });
+    });
     for (auto& f : families) out.push_back(std::make_shared<Font>(f, FontType::DEVICE));
     return out;
 }

@@ -16,8 +16,8 @@ enum class FontType { EMBEDDED, DEVICE };
 
 class Font {
 public:
-    Font(std::string fontName, FontType type, std::string path = {})
-        : _fontName(std::move(fontName)), _type(type), _path(std::move(path))
+    Font(std::string fontName, FontType type, std::string path = {}, std::string family = {})
+        : _fontName(std::move(fontName)), _type(type), _path(std::move(path)), _family(std::move(family))
     {
     }
 
@@ -32,7 +32,7 @@ public:
     static std::shared_ptr<Font> registerFont(const std::string& path,
                                               const std::optional<std::string>& fontName = std::nullopt);
     // The registered fonts in order of registration, followed with `includeDeviceFonts` by the installed
-    // families (sorted by name, each once).
+    // families (sorted by name, each once; the families of registered files are not repeated as device fonts).
     static std::vector<std::shared_ptr<Font>> enumerateFonts(bool includeDeviceFonts = false);
 
     // Whether fontconfig knows `family` (registered or installed). A text field that asks for an unknown one
@@ -49,6 +49,7 @@ private:
     std::string _fontName;
     FontType _type;
     std::string _path;
+    std::string _family; // family in the file's name table (embedded fonts)
 };
 
 using FontPtr = std::shared_ptr<Font>;

@@ -94,6 +94,24 @@ size_t decodeEntity(const std::string& html, size_t i, char32_t& out)
     return semi - i + 1;
 }
 
+// Attribute values carry entities too.
+std::string decodeEntities(const std::string& s)
+{
+    std::string out;
+    for (size_t i = 0; i < s.size();) {
+        char32_t c = 0;
+        if (s[i] == '&') {
+            if (size_t used = decodeEntity(s, i, c)) {
+                out += Utf8::encode(c);
+                i += used;
+                continue;
+            }
+        }
+        out += s[i++];
+    }
+    return out;
+}
+
 std::string escape(char32_t c)
 {
     switch (c) {
@@ -108,6 +126,13 @@ std::string escape(char32_t c)
     default:
         return Utf8::encode(c);
     }
+}
+
+std::string escapeText(const std::string& s)
+{
+    std::string out;
+    for (char32_t c : Utf8::decode(s)) out += escape(c);
+    return out;
 }
 
 std::string colorText(uint32_t c)
@@ -187,7 +212,7 @@ HtmlText::Parsed HtmlText::parse(const std::string& html, const TextFormat& base
                     double v = std::strtod(s->c_str(), &end);
                     if (end != s->c_str() && v > 0 && v < 10000) next.size = v;
                 }
-                if (auto f = attribute(body, "face"); f && !f->empty()) next.font = *f;
+                if (auto f = attribute(body, "face"); f && !f->empty()) next.font = decodeEntities(*f);
             } else if (name == "p") {
                 if (auto a = attribute(body, "align")) {
                     std::string al = lower(*a);
@@ -242,7 +267,7 @@ std::string HtmlText::format(const std::u32string& chars, const std::vector<Text
         }
         std::string open, close;
         std::string fontAttrs;
-        if (f.font != base.font && f.font) fontAttrs += " face=\"" + *f.font + "\"";
+        if (f.font != base.font && f.font) fontAttrs += " face=\"" + escapeText(*f.font) + "\"";
         if (f.size != base.size && f.size) fontAttrs += " size=\"" + numberText(*f.size) + "\"";
         if (f.color != base.color && f.color) fontAttrs += " color=\"" + colorText(*f.color) + "\"";
         if (!fontAttrs.empty()) {

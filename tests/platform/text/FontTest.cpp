@@ -34,6 +34,8 @@ TEST(Fonts, RegisteredFacesAnswerToTheirNameAndComeFirst)
     EXPECT_TRUE(std::is_sorted(device.begin(), device.end()));
     EXPECT_TRUE(std::adjacent_find(device.begin(), device.end()) == device.end());
     EXPECT_NE(std::find(device.begin(), device.end(), "DejaVu Sans"), device.end());
+    // The registered file's own family is embedded, not a device font.
+    EXPECT_EQ(std::find(device.begin(), device.end(), "OSP-DIN"), device.end());
 
     // A field asking for the registered name gets that face, not the fallback.
     auto inDin = TextField::create();

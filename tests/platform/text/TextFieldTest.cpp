@@ -193,6 +193,14 @@ TEST(TextFieldHtml, BoldTagsBecomeBoldRunsAndTagsStayTextWithoutHtml)
     EXPECT_EQ(plain->length(), 8u);
     EXPECT_FALSE(plain->getTextFormat(3).bold.value_or(true));
 
+    // Attribute values are escaped on the way out and read back the same.
+    auto faced = makeField("");
+    faced->setHtmlText("<font face=\"A&amp;B &quot;Sans&quot;\">x</font>");
+    EXPECT_EQ(faced->getTextFormat(0).font.value_or(""), "A&B \"Sans\"");
+    auto again = makeField("");
+    again->setHtmlText(faced->htmlText());
+    EXPECT_EQ(again->getTextFormat(0).font.value_or(""), "A&B \"Sans\"");
+
     // Broken markup keeps its text.
     auto broken = makeField("");
     broken->setHtmlText("a < b <i>c &bogus; d");
