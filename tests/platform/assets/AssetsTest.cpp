@@ -21,7 +21,11 @@ const std::string SOUND_ID = "assets/0cc175b9c0f1b6a831c399e269772661.mp3.ogg";
 
 class AssetsTest : public ::testing::Test {
 protected:
-    void SetUp() override { Assets::setRootPath(TREE); }
+    void SetUp() override
+    {
+        ::setenv("SDL_AUDIODRIVER", "dummy", 0); // headless sound decoding
+        Assets::setRootPath(TREE);
+    }
     void TearDown() override { Assets::setRootPath({}); }
 };
 

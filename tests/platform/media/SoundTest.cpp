@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <thread>
 
 using namespace platform::media;
@@ -41,7 +42,12 @@ SoundPtr tone(int ms, const std::string& name = "tone.mp3.ogg")
 
 class SoundTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(AudioMixer::instance().isOpen()); }
+    void SetUp() override
+    {
+        // Headless: the dummy driver unless the environment names one.
+        ::setenv("SDL_AUDIODRIVER", "dummy", 0);
+        ASSERT_TRUE(AudioMixer::instance().isOpen());
+    }
     void TearDown() override
     {
         for (auto& c : keep) c->stop();
