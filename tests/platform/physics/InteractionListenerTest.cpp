@@ -285,3 +285,24 @@ TEST(InteractionListener, HandlerMayDropTheLastReferenceToItsSpace)
     EXPECT_NE(seen, nullptr);
     EXPECT_EQ(space, nullptr);
 }
+
+TEST(InteractionListener, RemovalBetweenStepsEndsThePairAfterTheNextStep)
+{
+    TwoByTwo scene;
+    Recorder ends;
+    scene.space->addListener(
+        InteractionListener::create(CbEvent::END, InteractionType::ANY, scene.tagBall, scene.tagFloor, ends.handler()));
+    steps(*scene.space, 5);
+    ASSERT_EQ(scene.space->interactingPairs(), 1u);
+    scene.balls->setSpace(nullptr);
+    // Never inside the call that removed it.
+    EXPECT_TRUE(ends.calls.empty());
+    EXPECT_EQ(scene.space->interactingPairs(), 0u);
+    auto removed = scene.balls.get();
+    scene.balls.reset(); // the end report keeps the body alive
+    scene.space->step(DT);
+    ASSERT_EQ(ends.calls.size(), 1u);
+    EXPECT_EQ(ends.calls[0].int1, removed);
+    steps(*scene.space, 3);
+    EXPECT_EQ(ends.calls.size(), 1u);
+}
