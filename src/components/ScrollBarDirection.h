@@ -1,0 +1,7 @@
+#pragma once
+
+namespace components {
+
+enum class ScrollBarDirection { UP, DOWN };
+
+} // namespace components
