@@ -1,5 +1,6 @@
 #include "components/Style.h"
 
+#include "app/Grid.h"
 #include "components/NineSlice.h"
 #include "platform/display/BitmapData.h"
 #include "support/LogCapture.h"
@@ -164,4 +165,34 @@ TEST(NineSlice, TilesIdsAndCorners)
     EXPECT_EQ(rb->getPixel32(0, 0) >> 24, 0u) << "the extreme corner pixel is outside the arc";
     EXPECT_EQ(rb->getPixel32(9, 9), 0xFF00FF00u);
     EXPECT_EQ(rb->getPixel32(15, 15), 0xFF00FF00u) << "the centre tile is solid";
+}
+
+TEST(StyleBackground, BuiltOnlyOnceTheGridHasASize)
+{
+    components::Style::resetToInitial();
+    struct Case {
+        int grid;
+        double density;
+    } empty[] = {{0, 1.0}, {0, 2.0}, {32, 0.0}, {-8, 1.0}};
+    for (const auto& c : empty) {
+        SCOPED_TRACE(c.grid);
+        app::Grid::size = c.grid;
+        components::Style::screenDensity = c.density;
+        EXPECT_EQ(components::Style::get_background(), nullptr) << "no zero-sized texture is built or kept";
+    }
+    app::Grid::size = 32;
+    components::Style::screenDensity = 2.0;
+    auto tex = components::Style::get_background();
+    ASSERT_NE(tex, nullptr);
+    EXPECT_EQ(tex->width(), 64);
+    EXPECT_EQ(tex->height(), 64);
+    EXPECT_EQ(tex->getPixel(5, 5), components::Style::BG_TEXTURE_DARK);
+    EXPECT_EQ(tex->getPixel(60, 60), components::Style::BG_TEXTURE_DARK);
+    EXPECT_EQ(tex->getPixel(60, 5), components::Style::BG_TEXTURE_LIGHT);
+    EXPECT_EQ(tex->getPixel(5, 60), components::Style::BG_TEXTURE_LIGHT);
+    EXPECT_NE(tex->getPixel(32, 10), components::Style::BG_TEXTURE_DARK) << "the centre line";
+    app::Grid::size = 16;
+    EXPECT_EQ(components::Style::get_background(), tex) << "kept once built";
+    app::Grid::size = 0;
+    components::Style::resetToInitial();
 }
