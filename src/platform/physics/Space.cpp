@@ -184,20 +184,28 @@ void Space::step(double dt)
         if (round == 0) collectOngoing();
         if (_callbacks.empty() && _deferred.empty()) break;
         deliver();
-        auto deferred = std::move(_deferred);
-        _deferred.clear();
-        for (auto& [op, body] : deferred) {
-            switch (op) {
-            case Deferred::ADD:
-                addBody(body);
-                break;
-            case Deferred::REMOVE:
-                if (body->_space == this) detachBody(body);
-                break;
-            case Deferred::CLEAR:
-                clear();
-                break;
-            }
+        applyDeferred();
+    }
+    // Handlers that keep asking for changes round after round: the last ones still take effect now; what
+    // they set off is reported after the next step.
+    applyDeferred();
+}
+
+void Space::applyDeferred()
+{
+    auto deferred = std::move(_deferred);
+    _deferred.clear();
+    for (auto& [op, body] : deferred) {
+        switch (op) {
+        case Deferred::ADD:
+            addBody(body);
+            break;
+        case Deferred::REMOVE:
+            if (body->_space == this) detachBody(body);
+            break;
+        case Deferred::CLEAR:
+            clear();
+            break;
         }
     }
 }

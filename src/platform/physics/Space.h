@@ -106,6 +106,7 @@ private:
     bool queue(const std::shared_ptr<InteractionListener>& listener, CbEvent event, const std::shared_ptr<Body>& a,
                const std::shared_ptr<Body>& b);
     void deliver();
+    void applyDeferred();
     void rebuildOrder();
     // The listeners that may match a pair of these bodies, in delivery order, into _candidates.
     void gatherCandidates(const Body& a, const Body& b);
