@@ -4,6 +4,7 @@
 #include "platform/display/Renderer.h"
 #include "platform/display/Stage.h"
 
+#include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
 using namespace platform::display;
@@ -40,6 +41,16 @@ TEST(StageRenderTest, TheLoopDrawsTheStageOnlyWhenItChanged)
     EXPECT_EQ(renderer.stats().framesDrawn, drawn + 1);
     EXPECT_EQ(renderer.readPixels(30, 20, 1, 1).at(0), 0xFFFF8000u);
     EXPECT_EQ(renderer.readPixels(10, 20, 1, 1).at(0), 0xFF102030u);
+
+    // What reaches the window is the same picture, upright (GL counts window rows from the bottom).
+    dot->setY(5);
+    ASSERT_TRUE(stage->render(64, 48));
+    uint32_t shown = 0;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadPixels(30, 48 - 1 - 5, 1, 1, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, &shown);
+    EXPECT_EQ(shown, 0xFFFF8000u);
+    glReadPixels(30, 48 - 1 - 20, 1, 1, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, &shown);
+    EXPECT_EQ(shown, 0xFF102030u);
     app->setLoopClient(nullptr);
 }
 
