@@ -189,6 +189,25 @@ void Space::step(double dt)
     // Handlers that keep asking for changes round after round: the last ones still take effect now; what
     // they set off is reported after the next step.
     applyDeferred();
+#ifdef QUARVEL_VALIDATE
+    validate();
+#endif
+}
+
+void Space::validate() const
+{
+    for (const auto& body : _bodies) {
+        if (body->_space != this) QLOG("ERROR: validation: ", body->toString(), " is listed but points elsewhere");
+        if (body->_inEngine != body->wantsEngine())
+            QLOG("ERROR: validation: ", body->toString(), " engine membership is out of step");
+        if (body->_inEngine && !cpSpaceContainsBody(_cp, body->_cp))
+            QLOG("ERROR: validation: ", body->toString(), " is missing from the engine");
+    }
+    for (const auto& [key, pair] : _pairs) {
+        if (pair.a->_space != this || pair.b->_space != this)
+            QLOG("ERROR: validation: an interacting pair names a body outside the space");
+        if (pair.count[0] + pair.count[1] <= 0) QLOG("ERROR: validation: a pair without contacts is kept");
+    }
 }
 
 void Space::applyDeferred()

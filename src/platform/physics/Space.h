@@ -71,6 +71,10 @@ public:
     // Throws platform::runtime::Error("Error: Ray::direction is degenerate") for a zero direction.
     void rayMultiCast(const Ray& ray, bool inner, RayResultList& output) const;
 
+    // Checks that bodies, engine membership and interacting pairs agree; logs what does not. Runs after every
+    // step in validation builds.
+    void validate() const;
+
     // Number of body pairs whose shapes touch at present (for diagnostics and tests).
     std::size_t interactingPairs() const { return _pairs.size(); }
 

@@ -209,6 +209,9 @@ TEST(InteractionListener, BodyRemovedInsideAHandlerLeavesAfterTheHandlersRan)
     EXPECT_EQ(scene.balls->space(), nullptr);
     ASSERT_EQ(scene.space->bodies().size(), 1u);
     EXPECT_EQ(scene.space->interactingPairs(), 0u);
+    testsupport::LogCapture log;
+    scene.space->validate();
+    EXPECT_TRUE(log.lines().empty());
 }
 
 TEST(InteractionListener, HandlersCanAddBodiesRemoveListenersButNotStep)

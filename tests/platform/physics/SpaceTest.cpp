@@ -293,6 +293,9 @@ TEST(Space, SleepingBodiesChangeTypeShapeAndSpaceSafely)
         ASSERT_TRUE(crate->isSleeping());
         c.change(*space, *crate);
         steps(*space, 30);
+        testsupport::LogCapture log;
+        space->validate();
+        EXPECT_TRUE(log.lines().empty());
         EXPECT_FALSE(std::isnan(top->position().y));
         EXPECT_LT(top->position().y, 200);
     }
