@@ -53,8 +53,8 @@ void ProgressBar::draw()
 
 void ProgressBar::update()
 {
-    double scale = _value / _max;
     // With a maximum of 0 the ratio is no number: show an empty bar rather than an undefined scale.
+    double scale = _max != 0 ? _value / _max : 0;
     if (!std::isfinite(scale)) scale = 0;
     _bar->setScaleX(scale);
 }
