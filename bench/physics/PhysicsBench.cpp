@@ -79,7 +79,18 @@ struct RawScene {
         cpSpaceAddShape(space, s);
         shapes.push_back(s);
     }
-    void box(bool dynamic, cpVect pos, double w, double h) { add(cpBoxShapeNew(body(dynamic, pos), w, h, 0)); }
+    // The corners in the order the layer's box lists them, so both sides build the very same shape.
+    void box(bool dynamic, cpVect pos, double w, double h)
+    {
+        cpVect corners[] = {cpv(-w / 2, -h / 2), cpv(w / 2, -h / 2), cpv(w / 2, h / 2), cpv(-w / 2, h / 2)};
+        add(cpPolyShapeNew(body(dynamic, pos), 4, corners, cpTransformIdentity, 0));
+    }
+    double checksum() const
+    {
+        double sum = 0;
+        for (cpBody* b : bodies) sum += cpBodyGetPosition(b).x * 3 + cpBodyGetPosition(b).y;
+        return sum;
+    }
     void circle(cpVect pos, double r) { add(cpCircleShapeNew(body(true, pos), r, cpvzero)); }
 };
 
@@ -102,6 +113,12 @@ struct LayerScene {
         b->setSpace(space.get());
         bodies.push_back(b);
         return b;
+    }
+    double checksum() const
+    {
+        double sum = 0;
+        for (const auto& b : bodies) sum += b->position().x * 3 + b->position().y;
+        return sum;
     }
     std::shared_ptr<Body> circle(Vec2 pos, double r)
     {
@@ -150,19 +167,24 @@ void BM_Pyramid600Steps(benchmark::State& state)
 {
     double raw = 0, ours = 0;
     int n = 0;
-    auto runRaw = [] {
+    double rawSum = 0, oursSum = 0;
+    auto runRaw = [&] {
         RawScene scene;
         buildPyramid(scene);
         auto t = Clock::now();
         for (int i = 0; i < 600; ++i) cpSpaceStep(scene.space, DT);
-        return seconds(t);
+        double took = seconds(t);
+        rawSum = scene.checksum();
+        return took;
     };
-    auto runOurs = [] {
+    auto runOurs = [&] {
         LayerScene scene;
         buildPyramid(scene);
         auto t = Clock::now();
         for (int i = 0; i < 600; ++i) scene.space->step(DT);
-        return seconds(t);
+        double took = seconds(t);
+        oursSum = scene.checksum();
+        return took;
     };
     for (auto _ : state) {
         // Alternate which side runs first, so neither always meets a warm or a cold machine.
@@ -178,6 +200,8 @@ void BM_Pyramid600Steps(benchmark::State& state)
         state.SetIterationTime(took);
         ++n;
     }
+    // 1 when both sides ended with the same positions to the last bit.
+    state.counters["same_motion"] = rawSum == oursSum ? 1 : 0;
     reportRatio(state, raw, ours, n);
 }
 BENCHMARK(BM_Pyramid600Steps)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
@@ -189,12 +213,15 @@ void BM_Bowl2000(benchmark::State& state)
     double raw = 0, ours = 0;
     int n = 0;
     long begins = 0;
+    double rawSum = 0, oursSum = 0;
     auto runRaw = [&] {
         RawScene scene;
         buildBowl(scene);
         auto t = Clock::now();
         for (int i = 0; i < steps; ++i) cpSpaceStep(scene.space, DT);
-        return seconds(t);
+        double took = seconds(t);
+        rawSum = scene.checksum();
+        return took;
     };
     auto runOurs = [&] {
         double took;
@@ -213,6 +240,7 @@ void BM_Bowl2000(benchmark::State& state)
             auto t = Clock::now();
             for (int i = 0; i < steps; ++i) scene.space->step(DT);
             took = seconds(t);
+            oursSum = scene.checksum();
         }
         return took;
     };
@@ -231,6 +259,7 @@ void BM_Bowl2000(benchmark::State& state)
     }
     benchmark::DoNotOptimize(begins);
     state.counters["begins"] = static_cast<double>(begins) / std::max(1, n);
+    state.counters["same_motion"] = rawSum == oursSum ? 1 : 0;
     reportRatio(state, raw, ours, n);
 }
 // The argument is the number of interaction listeners in the layer's space.
