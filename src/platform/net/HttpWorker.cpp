@@ -56,8 +56,9 @@ std::string scrubbed(std::string text, const std::string& url)
     std::string secret = url.substr(q);
     for (size_t at = text.find(secret); at != std::string::npos; at = text.find(secret, at))
         text.erase(at, secret.size());
+    // The query without its "?" too; a very short one is no secret and would only mangle the text.
     std::string bare = secret.substr(1);
-    if (!bare.empty())
+    if (bare.size() >= 6)
         for (size_t at = text.find(bare); at != std::string::npos; at = text.find(bare, at))
             text.erase(at, bare.size());
     return text;
