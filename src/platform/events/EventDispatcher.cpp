@@ -12,6 +12,42 @@ std::shared_ptr<EventDispatcher> keepAlive(EventDispatcher* d)
     return d ? d->weak_from_this().lock() : nullptr;
 }
 
+// Buffers for the propagation path of one dispatch, reused so that a dispatch allocates nothing once warm.
+// Nested dispatches lease their own.
+struct PathBuffers {
+    std::vector<EventDispatcher*> path;
+    std::vector<std::shared_ptr<EventDispatcher>> keep;
+};
+
+class PathLease {
+public:
+    PathLease()
+    {
+        auto& pool = freeList();
+        if (pool.empty()) {
+            _buffers = std::make_unique<PathBuffers>();
+        } else {
+            _buffers = std::move(pool.back());
+            pool.pop_back();
+        }
+    }
+    ~PathLease()
+    {
+        _buffers->path.clear();
+        _buffers->keep.clear();
+        freeList().push_back(std::move(_buffers));
+    }
+    PathBuffers& operator*() { return *_buffers; }
+
+private:
+    static std::vector<std::unique_ptr<PathBuffers>>& freeList()
+    {
+        thread_local std::vector<std::unique_ptr<PathBuffers>> pool;
+        return pool;
+    }
+    std::unique_ptr<PathBuffers> _buffers;
+};
+
 } // namespace
 
 EventDispatcher::EventDispatcher() = default;
@@ -27,51 +63,83 @@ std::vector<std::shared_ptr<EventDispatcher::BroadcastEntry>>& EventDispatcher::
     return list;
 }
 
+EventDispatcher::TypeList* EventDispatcher::findList(const std::string& type) const
+{
+    for (const auto& list : _listeners) {
+        if (list->type == type) return list.get();
+    }
+    return nullptr;
+}
+
 void EventDispatcher::addEventListener(const std::string& type, const Listener& listener, bool useCapture, int priority,
                                        bool /*useWeakReference*/)
 {
     if (!listener.isValid()) return;
-    auto& list = _listeners[type];
-    for (const auto& record : list) {
+    TypeList* list = findList(type);
+    if (!list) {
+        _listeners.push_back(std::make_unique<TypeList>());
+        list = _listeners.back().get();
+        list->type = type;
+    }
+    auto& records = list->records;
+    for (const auto& record : records) {
         if (!record->removed && record->useCapture == useCapture && record->listener == listener) return;
     }
-    auto record = std::make_shared<Record>(Record{listener, useCapture, priority});
     // Stable insertion: after every record of the same or a higher priority.
-    auto pos = std::find_if(list.begin(), list.end(), [&](const auto& r) { return r->priority < priority; });
-    list.insert(pos, std::move(record));
+    auto pos = std::find_if(records.begin(), records.end(), [&](const auto& r) { return r->priority < priority; });
+    records.insert(pos, std::make_unique<Record>(Record{listener, useCapture, priority}));
+    ++(useCapture ? list->captureCount : list->otherCount);
     updateBroadcastMembership(type);
 }
 
 void EventDispatcher::removeEventListener(const std::string& type, const Listener& listener, bool useCapture)
 {
-    auto it = _listeners.find(type);
-    if (it == _listeners.end()) return;
-    auto& list = it->second;
-    for (auto r = list.begin(); r != list.end(); ++r) {
-        if ((*r)->useCapture == useCapture && (*r)->listener == listener) {
-            (*r)->removed = true;
-            list.erase(r);
+    TypeList* list = findList(type);
+    if (!list) return;
+    for (const auto& record : list->records) {
+        if (!record->removed && record->useCapture == useCapture && record->listener == listener) {
+            record->removed = true;
+            list->needsCompaction = true;
             break;
         }
     }
-    if (list.empty()) _listeners.erase(it);
-    updateBroadcastMembership(type);
+    compact(list);
 }
 
 void EventDispatcher::removeAllEventListeners()
 {
-    for (auto& [type, list] : _listeners) {
-        for (auto& record : list) record->removed = true;
+    std::vector<TypeList*> lists;
+    for (const auto& list : _listeners) {
+        for (const auto& record : list->records) record->removed = true;
+        list->needsCompaction = true;
+        lists.push_back(list.get());
     }
-    _listeners.clear();
-    updateBroadcastMembership(Event::ENTER_FRAME);
+    for (TypeList* list : lists) compact(list);
+}
+
+void EventDispatcher::compact(TypeList* list)
+{
+    if (list->dispatching > 0) return; // the dispatch that walks it compacts when it ends
+    for (const auto& record : list->records) {
+        if (!record->listener.isAlive()) record->removed = true;
+    }
+    std::erase_if(list->records, [](const auto& r) { return r->removed; });
+    list->needsCompaction = false;
+    list->captureCount = static_cast<int>(
+        std::count_if(list->records.begin(), list->records.end(), [](const auto& r) { return r->useCapture; }));
+    list->otherCount = static_cast<int>(list->records.size()) - list->captureCount;
+    std::string type = list->type;
+    if (list->records.empty()) {
+        std::erase_if(_listeners, [list](const auto& l) { return l.get() == list; });
+    }
+    updateBroadcastMembership(type);
 }
 
 bool EventDispatcher::hasEventListener(const std::string& type) const
 {
-    auto it = _listeners.find(type);
-    if (it == _listeners.end()) return false;
-    return std::any_of(it->second.begin(), it->second.end(),
+    TypeList* list = findList(type);
+    if (!list) return false;
+    return std::any_of(list->records.begin(), list->records.end(),
                        [](const auto& r) { return !r->removed && r->listener.isAlive(); });
 }
 
@@ -88,7 +156,9 @@ void EventDispatcher::collectPropagationPath(std::vector<EventDispatcher*>& /*an
 void EventDispatcher::updateBroadcastMembership(const std::string& type)
 {
     if (type != Event::ENTER_FRAME) return;
-    bool listens = _listeners.count(Event::ENTER_FRAME) != 0;
+    TypeList* list = findList(Event::ENTER_FRAME);
+    bool listens =
+        list && std::any_of(list->records.begin(), list->records.end(), [](const auto& r) { return !r->removed; });
     if (listens && !_broadcastEntry) {
         _broadcastEntry = std::make_shared<BroadcastEntry>(BroadcastEntry{this});
         broadcastList().push_back(_broadcastEntry);
@@ -100,51 +170,53 @@ void EventDispatcher::updateBroadcastMembership(const std::string& type)
 
 void EventDispatcher::invokeListeners(Event& event, bool captureListeners, bool bothFamilies)
 {
-    auto it = _listeners.find(event.type());
-    if (it == _listeners.end()) return;
+    TypeList* list = findList(event.type());
+    if (!list) return;
+    if (!bothFamilies && (captureListeners ? list->captureCount : list->otherCount) == 0) return;
     // Snapshot: listeners added during this node's turn wait for the next dispatch; removed ones are skipped.
-    RecordList snapshot = it->second;
-    bool pruned = false;
-    for (const auto& record : snapshot) {
+    // The records stay in memory while the list is being walked, so plain pointers are enough.
+    constexpr size_t INLINE = 16;
+    Record* inlineSnapshot[INLINE];
+    std::vector<Record*> heapSnapshot;
+    size_t count = list->records.size();
+    Record** snapshot = inlineSnapshot;
+    if (count > INLINE) {
+        heapSnapshot.resize(count);
+        snapshot = heapSnapshot.data();
+    }
+    for (size_t k = 0; k < count; ++k) snapshot[k] = list->records[k].get();
+
+    ++list->dispatching;
+    for (size_t k = 0; k < count; ++k) {
+        Record* record = snapshot[k];
         if (record->removed) continue;
         if (!bothFamilies && record->useCapture != captureListeners) continue;
         if (!record->listener.isAlive()) {
-            pruned = true;
+            list->needsCompaction = true;
             continue;
         }
         record->listener(event);
         if (event._stoppedImmediate) break;
     }
-    if (pruned) {
-        // Drop registrations whose owners are gone, so the tables never keep dead entries.
-        auto again = _listeners.find(event.type());
-        if (again != _listeners.end()) {
-            auto& list = again->second;
-            for (auto& record : list) {
-                if (!record->listener.isAlive()) record->removed = true;
-            }
-            std::erase_if(list, [](const auto& r) { return r->removed; });
-            if (list.empty()) _listeners.erase(again);
-            updateBroadcastMembership(event.type());
-        }
-    }
+    --list->dispatching;
+    if (list->needsCompaction) compact(list);
 }
 
 bool EventDispatcher::dispatchEvent(Event& event)
 {
     // An event already being dispatched (an owner passing a child's event on) is retargeted for this nested
     // dispatch; the outer dispatch's state is put back on return.
-    const EventDispatcher* savedTarget = event._target;
+    EventDispatcher* savedTarget = event._target;
     EventDispatcher* savedCurrent = event._currentTarget;
     EventPhase savedPhase = event._eventPhase;
     bool savedStopped = event._stopped;
     bool savedImmediate = event._stoppedImmediate;
 
     auto self = keepAlive(this);
-    std::vector<EventDispatcher*> path;
+    PathLease lease;
+    auto& path = (*lease).path;
+    auto& keep = (*lease).keep;
     collectPropagationPath(path);
-    std::vector<std::shared_ptr<EventDispatcher>> keep;
-    keep.reserve(path.size());
     for (auto* d : path) keep.push_back(keepAlive(d));
 
     event._target = this;
@@ -174,7 +246,7 @@ bool EventDispatcher::dispatchEvent(Event& event)
     }
 
     bool notPrevented = !event._defaultPrevented;
-    event._target = const_cast<EventDispatcher*>(savedTarget);
+    event._target = savedTarget;
     event._currentTarget = savedCurrent;
     event._eventPhase = savedPhase;
     event._stopped = savedStopped;

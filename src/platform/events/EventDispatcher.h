@@ -9,7 +9,6 @@
 
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace platform::events {
@@ -71,18 +70,33 @@ private:
         int priority;
         bool removed = false;
     };
-    using RecordList = std::vector<std::shared_ptr<Record>>;
+    // The registrations of one event type. Records are never freed while a dispatch walks the list: removal
+    // marks them and the list is compacted once no dispatch of it is running.
+    struct TypeList {
+        std::string type;
+        std::vector<std::unique_ptr<Record>> records;
+        int dispatching = 0;
+        bool needsCompaction = false;
+        // Registrations per phase family (removed ones included until compaction), so a phase with none of
+        // its family is passed over without a snapshot.
+        int captureCount = 0;
+        int otherCount = 0;
+    };
     struct BroadcastEntry {
         EventDispatcher* dispatcher;
         bool alive = true;
     };
 
+    TypeList* findList(const std::string& type) const;
     // Runs this node's listeners of one phase family (capture registrations or the others).
     void invokeListeners(Event& event, bool captureListeners, bool bothFamilies);
+    // Drops removed records and records of gone owners; drops the list itself when it is empty.
+    void compact(TypeList* list);
     void updateBroadcastMembership(const std::string& type);
     static std::vector<std::shared_ptr<BroadcastEntry>>& broadcastList();
 
-    std::unordered_map<std::string, RecordList> _listeners;
+    // Few types per dispatcher: a short list searched in order beats hashing the type on every dispatch.
+    std::vector<std::unique_ptr<TypeList>> _listeners;
     std::shared_ptr<BroadcastEntry> _broadcastEntry;
 };
 
