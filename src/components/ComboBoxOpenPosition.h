@@ -1,0 +1,7 @@
+#pragma once
+
+namespace components {
+
+enum class ComboBoxOpenPosition { TOP, BOTTOM };
+
+} // namespace components
