@@ -54,10 +54,10 @@ public:
     // Displayed size in the parent's coordinates: the bounds of the own content and of every child (hidden ones
     // included) after scale and rotation. Setting it changes the scale to match; nothing happens while the
     // unscaled bounds are empty along that axis.
-    double width() const;
-    void setWidth(double value);
-    double height() const;
-    void setHeight(double value);
+    virtual double width() const;
+    virtual void setWidth(double value);
+    virtual double height() const;
+    virtual void setHeight(double value);
 
     DisplayObjectContainer* parent() const { return _parent; }
     // The stage this object is on; null while it is off the list unless one was set explicitly.

@@ -484,12 +484,12 @@ void Renderer::renderFiltered(DisplayObject& object, const RenderState& state,
                               const std::optional<PixelRect>& contentClip)
 {
     Impl& d = *_impl;
-    std::vector<ShadowPass::Spec> specs;
+    std::vector<ShadowPass::Params> passParams;
     for (const auto& filter : object.filters()) {
         if (!filter) continue;
-        if (auto spec = ShadowPass::specOf(*filter)) specs.push_back(*spec);
+        if (auto params = ShadowPass::paramsOf(*filter)) passParams.push_back(*params);
     }
-    if (specs.empty()) {
+    if (passParams.empty()) {
         if (contentClip && !d.pushClip(*contentClip)) {
             d.popClip();
             return;
@@ -508,9 +508,9 @@ void Renderer::renderFiltered(DisplayObject& object, const RenderState& state,
     }
     int padX = 0;
     int padY = 0;
-    for (const auto& spec : specs) {
-        padX += spec.padX();
-        padY += spec.padY();
+    for (const auto& params : passParams) {
+        padX += params.padX();
+        padY += params.padY();
     }
     auto down = [](double v) { return std::floor(v); };
     auto up = [](double v) { return std::ceil(v); };
@@ -567,8 +567,8 @@ void Renderer::renderFiltered(DisplayObject& object, const RenderState& state,
         entry->content.assign(d.drawing.begin() + long(watchStart), d.drawing.end());
 
         int current = 0;
-        for (const auto& spec : specs) {
-            d.shadows.apply(spec, entry->buffers[current].texture(), entry->buffers[1 - current]);
+        for (const auto& params : passParams) {
+            d.shadows.apply(params, entry->buffers[current].texture(), entry->buffers[1 - current]);
             current = 1 - current;
         }
         entry->result = current;

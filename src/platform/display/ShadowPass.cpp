@@ -93,50 +93,50 @@ double finiteOr0(double v, double limit)
 }
 } // namespace
 
-int ShadowPass::Spec::passes() const
+int ShadowPass::Params::passes() const
 {
     return std::clamp(quality, 0, 15);
 }
 
-int ShadowPass::Spec::padX() const
+int ShadowPass::Params::padX() const
 {
     return int(std::ceil(std::max(0.0, blurX) * 0.5 * passes() + std::abs(dx))) + 1;
 }
 
-int ShadowPass::Spec::padY() const
+int ShadowPass::Params::padY() const
 {
     return int(std::ceil(std::max(0.0, blurY) * 0.5 * passes() + std::abs(dy))) + 1;
 }
 
-std::optional<ShadowPass::Spec> ShadowPass::specOf(const BitmapFilter& filter)
+std::optional<ShadowPass::Params> ShadowPass::paramsOf(const BitmapFilter& filter)
 {
-    Spec spec;
+    Params params;
     if (auto* shadow = dynamic_cast<const DropShadowFilter*>(&filter)) {
         double radians = shadow->angle() * std::numbers::pi / 180.0;
         double distance = finiteOr0(shadow->distance(), MAX_DISTANCE);
-        spec.dx = std::isfinite(radians) ? distance * std::cos(radians) : distance;
-        spec.dy = std::isfinite(radians) ? distance * std::sin(radians) : 0;
-        spec.color = shadow->color();
-        spec.alpha = finiteOr0(shadow->alpha(), 1);
-        spec.blurX = finiteOr0(shadow->blurX(), MAX_BLUR);
-        spec.blurY = finiteOr0(shadow->blurY(), MAX_BLUR);
-        spec.strength = finiteOr0(shadow->strength(), 255);
-        spec.quality = shadow->quality();
-        spec.inner = shadow->inner();
-        spec.knockout = shadow->knockout();
-        spec.hideObject = shadow->hideObject();
-        return spec;
+        params.dx = std::isfinite(radians) ? distance * std::cos(radians) : distance;
+        params.dy = std::isfinite(radians) ? distance * std::sin(radians) : 0;
+        params.color = shadow->color();
+        params.alpha = finiteOr0(shadow->alpha(), 1);
+        params.blurX = finiteOr0(shadow->blurX(), MAX_BLUR);
+        params.blurY = finiteOr0(shadow->blurY(), MAX_BLUR);
+        params.strength = finiteOr0(shadow->strength(), 255);
+        params.quality = shadow->quality();
+        params.inner = shadow->inner();
+        params.knockout = shadow->knockout();
+        params.hideObject = shadow->hideObject();
+        return params;
     }
     if (auto* glow = dynamic_cast<const GlowFilter*>(&filter)) {
-        spec.color = glow->color();
-        spec.alpha = finiteOr0(glow->alpha(), 1);
-        spec.blurX = finiteOr0(glow->blurX(), MAX_BLUR);
-        spec.blurY = finiteOr0(glow->blurY(), MAX_BLUR);
-        spec.strength = finiteOr0(glow->strength(), 255);
-        spec.quality = glow->quality();
-        spec.inner = glow->inner();
-        spec.knockout = glow->knockout();
-        return spec;
+        params.color = glow->color();
+        params.alpha = finiteOr0(glow->alpha(), 1);
+        params.blurX = finiteOr0(glow->blurX(), MAX_BLUR);
+        params.blurY = finiteOr0(glow->blurY(), MAX_BLUR);
+        params.strength = finiteOr0(glow->strength(), 255);
+        params.quality = glow->quality();
+        params.inner = glow->inner();
+        params.knockout = glow->knockout();
+        return params;
     }
     return std::nullopt;
 }
@@ -201,7 +201,7 @@ void ShadowPass::blur(const GlTexture& from, GlFramebuffer& to, int dx, int dy, 
     drawFullTarget();
 }
 
-bool ShadowPass::apply(const Spec& spec, const GlTexture& source, GlFramebuffer& destination)
+bool ShadowPass::apply(const Params& params, const GlTexture& source, GlFramebuffer& destination)
 {
     if (!_vao) return false;
     int w = source.width();
@@ -217,21 +217,21 @@ bool ShadowPass::apply(const Spec& spec, const GlTexture& source, GlFramebuffer&
         current = &target.texture();
         next = 1 - next;
     };
-    for (int i = 0; i < spec.passes(); ++i) {
-        if (spec.blurX > 0) step(1, 0, spec.blurX);
-        if (spec.blurY > 0) step(0, 1, spec.blurY);
+    for (int i = 0; i < params.passes(); ++i) {
+        if (params.blurX > 0) step(1, 0, params.blurX);
+        if (params.blurY > 0) step(0, 1, params.blurY);
     }
 
     destination.bind();
     _composite.use();
-    glUniform2f(_composite.uniform("u_offset"), float(spec.dx), float(spec.dy));
-    glUniform3f(_composite.uniform("u_color"), float((spec.color >> 16) & 0xFF) / 255.0f,
-                float((spec.color >> 8) & 0xFF) / 255.0f, float(spec.color & 0xFF) / 255.0f);
-    glUniform1f(_composite.uniform("u_alpha"), float(std::clamp(spec.alpha, 0.0, 1.0)));
-    glUniform1f(_composite.uniform("u_strength"), float(std::max(0.0, spec.strength)));
-    glUniform1i(_composite.uniform("u_inner"), spec.inner ? 1 : 0);
-    glUniform1i(_composite.uniform("u_knockout"), spec.knockout ? 1 : 0);
-    glUniform1i(_composite.uniform("u_hide"), spec.hideObject ? 1 : 0);
+    glUniform2f(_composite.uniform("u_offset"), float(params.dx), float(params.dy));
+    glUniform3f(_composite.uniform("u_color"), float((params.color >> 16) & 0xFF) / 255.0f,
+                float((params.color >> 8) & 0xFF) / 255.0f, float(params.color & 0xFF) / 255.0f);
+    glUniform1f(_composite.uniform("u_alpha"), float(std::clamp(params.alpha, 0.0, 1.0)));
+    glUniform1f(_composite.uniform("u_strength"), float(std::max(0.0, params.strength)));
+    glUniform1i(_composite.uniform("u_inner"), params.inner ? 1 : 0);
+    glUniform1i(_composite.uniform("u_knockout"), params.knockout ? 1 : 0);
+    glUniform1i(_composite.uniform("u_hide"), params.hideObject ? 1 : 0);
     source.bind(0);
     glBindSampler(0, 0);
     current->bind(1);

@@ -15,7 +15,7 @@ namespace platform::display {
 class ShadowPass {
 public:
     // A drop shadow or glow reduced to what the passes need; distances in target pixels.
-    struct Spec {
+    struct Params {
         double dx = 0;
         double dy = 0;
         uint32_t color = 0;
@@ -34,8 +34,8 @@ public:
         int passes() const;
     };
 
-    // The spec of a DropShadowFilter or GlowFilter; std::nullopt for filters drawn as if absent.
-    static std::optional<Spec> specOf(const BitmapFilter& filter);
+    // The params of a DropShadowFilter or GlowFilter; std::nullopt for filters drawn as if absent.
+    static std::optional<Params> paramsOf(const BitmapFilter& filter);
 
     ShadowPass() = default;
     ~ShadowPass();
@@ -47,7 +47,7 @@ public:
 
     // Draws `source` with the effect into `destination` (same size, a different texture). Leaves the
     // destination bound; blending and scissor are off afterwards.
-    bool apply(const Spec& spec, const GlTexture& source, GlFramebuffer& destination);
+    bool apply(const Params& params, const GlTexture& source, GlFramebuffer& destination);
 
 private:
     void blur(const GlTexture& from, GlFramebuffer& to, int dx, int dy, double width);

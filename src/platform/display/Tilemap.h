@@ -40,10 +40,10 @@ public:
     // the scale). Setting it changes the cut, not the scale; negative values count as 0.
     int mapWidth() const { return _mapWidth; }
     int mapHeight() const { return _mapHeight; }
-    void setWidth(double value);
-    void setHeight(double value);
-    double width() const { return DisplayObject::width(); }
-    double height() const { return DisplayObject::height(); }
+    void setWidth(double value) override;
+    void setHeight(double value) override;
+    double width() const override { return DisplayObject::width(); }
+    double height() const override { return DisplayObject::height(); }
 
     // The tile set of tiles (and containers) that have none of their own; may be null.
     const std::shared_ptr<Tileset>& tileset() const { return _tileset; }

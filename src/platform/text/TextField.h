@@ -45,10 +45,10 @@ public:
 
     // The frame (pixels, before scaling): layout width for wrapping and alignment, hit area, and the clip when
     // the field has a background or border. A new field is 100 x 100.
-    double width() const { return _frameWidth; }
-    void setWidth(double value);
-    double height() const { return _frameHeight; }
-    void setHeight(double value);
+    double width() const override { return _frameWidth; }
+    void setWidth(double value) override;
+    double height() const override { return _frameHeight; }
+    void setHeight(double value) override;
 
     TextFieldAutoSize autoSize() const { return _autoSize; }
     void setAutoSize(TextFieldAutoSize value);
