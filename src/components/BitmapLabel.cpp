@@ -159,7 +159,11 @@ void BitmapLabel::loadEnded()
 void BitmapLabel::defaultFetch(const std::string& path, FetchDone done)
 {
     const std::string dot = path.substr(path.rfind('.'));
-    const std::string packaged = "assets/" + platform::runtime::Md5::hex(path) + dot;
+    // An exported game packages the host's files under the MD5 of their path; the program's own tree may also
+    // hold them under the path itself.
+    std::string packaged = "assets/" + platform::runtime::Md5::hex(path) + dot;
+    QLOG("check cache :", packaged, " for url:", path);
+    if (!platform::assets::Assets::exists(packaged)) packaged = path.substr(1);
     if (platform::assets::Assets::exists(packaged)) {
         auto bytes = platform::assets::Assets::getBytes(packaged);
         platform::app::LoopQueue::post([done, bytes]() {

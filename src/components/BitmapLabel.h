@@ -37,8 +37,8 @@ public:
 
     // Every font built so far, by name; entries are added or replaced, never removed.
     static std::map<std::string, platform::text::BitmapFontPtr>& fontCache();
-    // How font files are fetched; unset: the packaged copy ("assets/" + MD5 of the path + extension) when the
-    // asset store has it, else assetURL + path over HTTP.
+    // How font files are fetched; unset: the packaged copy ("assets/" + MD5 of the path + extension, or the path
+    // itself without its leading "/") when the asset store has it, else assetURL + path over HTTP.
     static inline Fetch fetch;
     // Base address of the asset host (the configuration's "assetURL"); empty: packaged copies only.
     static inline std::string assetURL;

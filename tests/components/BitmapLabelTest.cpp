@@ -4,12 +4,16 @@
 #include "components/BitmapLabel.h"
 
 #include "components/KitFixture.h"
+#include "platform/app/LoopQueue.h"
+#include "platform/assets/Assets.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <filesystem>
 #include <set>
+#include <unistd.h>
 
 using namespace components;
 
@@ -223,4 +227,29 @@ TEST_F(BitmapLabelTest, CleanupIgnoresALateResult)
     Component::drawAll();
     host.deliverAll(); // the label is gone: nothing is called on it
     EXPECT_EQ(label->toString(), "[BitmapLabel](din_ui):text");
+}
+
+TEST_F(BitmapLabelTest, DefaultFetchReadsThePackagedTreeOnALaterLoopTurn)
+{
+    namespace fs = std::filesystem;
+    const fs::path tree = fs::temp_directory_path() / ("quarvel-kit-fonts-" + std::to_string(::getpid()));
+    fs::create_directories(tree / "fonts" / "din_ui");
+    for (const char* ext : {".png", ".xml"}) {
+        fs::copy_file(kittest::fontDir() + "/din_ui/din_ui" + ext,
+                      tree / "fonts" / "din_ui" / (std::string("din_ui") + ext), fs::copy_options::overwrite_existing);
+    }
+    const std::string previousRoot = platform::assets::Assets::rootPath();
+    platform::assets::Assets::setRootPath(tree.string() + "/");
+    BitmapLabel::fetch = nullptr;
+
+    auto label = BitmapLabel::create(nullptr, 0, 0, "packaged");
+    EXPECT_TRUE(label->isLoading()) << "never answered inside the call";
+    for (int turn = 0; turn < 4 && label->isLoading(); ++turn) platform::app::LoopQueue::drain();
+    EXPECT_FALSE(label->isLoading());
+    Component::drawAll();
+    ASSERT_NE(label->textField(), nullptr);
+    EXPECT_EQ(label->textField()->text(), "packaged");
+
+    platform::assets::Assets::setRootPath(previousRoot);
+    fs::remove_all(tree);
 }
