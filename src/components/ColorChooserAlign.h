@@ -1,0 +1,7 @@
+#pragma once
+
+namespace components {
+
+enum class ColorChooserAlign { TOP, BOTTOM };
+
+} // namespace components

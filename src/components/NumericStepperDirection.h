@@ -1,0 +1,7 @@
+#pragma once
+
+namespace components {
+
+enum class NumericStepperDirection { UP, DOWN };
+
+} // namespace components
