@@ -20,9 +20,9 @@ public:
     };
     // Registered in this order.
     static inline const std::vector<FontAsset> FONT_ASSETS = {
-        {"assets/D-DIN.otf", "D-DIN"},
-        {"assets/D-DIN.ttf", "D-DIN"},
-        {"assets/pf_ronda_seven.ttf", "PF Ronda Seven"},
+        // The free Open DIN face stands in for the DIN face the games were designed with; the build packages it
+        // beside the program and it answers to the original family name too.
+        {"assets/fonts/OSP-DIN.ttf", "D-DIN"},
     };
 
     // Libraries that already exist when init runs (none on the desktop) and names of those to load first.
