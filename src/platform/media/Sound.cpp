@@ -57,7 +57,9 @@ bool Sound::decode(const uint8_t* bytes, size_t size)
         return false;
     }
     SDL_RWops* rw = SDL_RWFromConstMem(bytes, static_cast<int>(size));
-    Mix_Chunk* chunk = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
+    // The stream is closed here: the mixer leaves it open on some of its error paths even when asked to close.
+    Mix_Chunk* chunk = rw ? Mix_LoadWAV_RW(rw, 0) : nullptr;
+    if (rw) SDL_RWclose(rw);
     if (!chunk) {
         QLOG("ERROR: cannot decode sound ", _name, ": ", Mix_GetError());
         return false;
