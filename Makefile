@@ -6,7 +6,8 @@ CMAKE_FLAGS ?=
 ifeq ($(CI),true)
 CMAKE_FLAGS += -DQUARVEL_WERROR=ON
 endif
-TEST_ENV = SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
+# Tests run headless; leak reports are off because the GL and audio drivers keep memory until exit.
+TEST_ENV = SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0
 
 .PHONY: deps configure build run test test-plain test-asan bench fuzz format format-check clean
 
@@ -34,7 +35,7 @@ test-asan: deps
 	cd $(ASAN_DIR) && $(TEST_ENV) ctest -j $(JOBS) --output-on-failure
 
 bench: build
-	@for b in $(BUILD_DIR)/bench/bench_*; do [ -x "$$b" ] && $(TEST_ENV) "$$b" || true; done
+	@for b in $$(find $(BUILD_DIR)/bench -type f -name "bench_*" -perm -u+x | sort); do echo "== $$b"; $(TEST_ENV) "$$b"; done
 
 # Runs the fuzz programs for a minute each (needs clang with libFuzzer).
 fuzz:

@@ -24,7 +24,9 @@ set_target_properties(Chipmunk::chipmunk PROPERTIES
   IMPORTED_LOCATION "${CHIPMUNK_LIBRARY}"
   INTERFACE_INCLUDE_DIRECTORIES "${CHIPMUNK_INCLUDE_DIR}")
 
+# Debian builds the loopback test server's library as a shared object next to its header.
 find_path(HTTPLIB_INCLUDE_DIR httplib.h REQUIRED)
+find_library(HTTPLIB_LIBRARY cpp-httplib REQUIRED)
 add_library(httplib::httplib INTERFACE IMPORTED)
 set_target_properties(httplib::httplib PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "${HTTPLIB_INCLUDE_DIR}")
-target_link_libraries(httplib::httplib INTERFACE Threads::Threads OpenSSL::Crypto)
+target_link_libraries(httplib::httplib INTERFACE "${HTTPLIB_LIBRARY}" Threads::Threads OpenSSL::Crypto)

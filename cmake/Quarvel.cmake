@@ -41,8 +41,6 @@ function(quarvel_library name)
   quarvel_warnings(${name})
 endfunction()
 
-set(QUARVEL_TEST_ENV
-  "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;QUARVEL_FIXTURES=${QUARVEL_FIXTURES};ASAN_OPTIONS=detect_leaks=0")
 
 function(quarvel_test name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
@@ -56,8 +54,10 @@ function(quarvel_test name)
   target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
   target_compile_definitions(${name} PRIVATE QUARVEL_FIXTURES="${QUARVEL_FIXTURES}")
   quarvel_warnings(${name})
+  # Discovery at test time passes the properties on as a flat list, so only one environment entry survives
+  # it: the video driver. The Makefile's test targets set the whole test environment (TEST_ENV).
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "${QUARVEL_TEST_ENV}" TIMEOUT 300)
+    PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen" TIMEOUT 300)
 endfunction()
 
 function(quarvel_benchmark name)
