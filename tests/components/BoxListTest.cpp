@@ -279,3 +279,31 @@ TEST_F(BoxListTest, AlternateRowsFollowItemIndex)
     EXPECT_EQ(row(*list, 0)->get_defaultColor(), 0x123456u);
     EXPECT_EQ(row(*list, 1)->get_defaultColor(), list->get_defaultColor());
 }
+
+TEST_F(BoxListTest, MissingRowsAreLoggedUntilRowsAreBuiltAgain)
+{
+    auto list = List::create(root.get(), 0, 0, numbered(20));
+    frame();
+    list->set_height(400);
+    {
+        testsupport::LogCapture log;
+        frame();
+        for (int i : {10, 11, 12}) EXPECT_TRUE(log.contains("ERROR! null child in list at index " + std::to_string(i)));
+    }
+    list->dispatchEvent(*std::make_shared<Event>(Event::RESIZE));
+    EXPECT_EQ(list->get_height(), 300) << "a rebuild sets the height back";
+    EXPECT_EQ(list->itemHolder()->numChildren(), 10);
+    frame();
+
+    // The pointer over a row lights it; leaving it puts it back. A new selected colour waits for a rebuild.
+    moveTo(20, 40);
+    EXPECT_TRUE(row(*list, 1)->isMouseOver());
+    moveTo(20, 80);
+    EXPECT_FALSE(row(*list, 1)->isMouseOver());
+    EXPECT_TRUE(row(*list, 2)->isMouseOver());
+    list->set_selectedColor(0xABCDEF);
+    frame();
+    EXPECT_NE(row(*list, 0)->get_selectedColor(), 0xABCDEFu);
+    list->set_listItemHeight(32);
+    EXPECT_EQ(row(*list, 0)->get_selectedColor(), 0xABCDEFu);
+}
