@@ -17,14 +17,13 @@ using namespace components;
 
 namespace {
 
-void scrollList(benchmark::State& state)
+void scrollList(benchmark::State& state, int count)
 {
     static bool themed = false;
     if (!themed) {
         Style::setStyle("nord-dark");
         themed = true;
     }
-    const int count = int(state.range(0));
     auto stage = platform::display::Stage::create(640, 384);
     auto root = platform::display::Lib::attachRoot(stage);
     auto items = std::make_shared<ItemList>();
@@ -47,16 +46,16 @@ void scrollList(benchmark::State& state)
 void BM_ListScroll100(benchmark::State& state)
 {
     state.SetLabel("100 items");
-    scrollList(state);
+    scrollList(state, 100);
 }
-BENCHMARK(BM_ListScroll100)->Arg(100);
+BENCHMARK(BM_ListScroll100);
 
 void BM_ListScroll10000(benchmark::State& state)
 {
     state.SetLabel("10,000 items");
-    scrollList(state);
+    scrollList(state, 10000);
 }
-BENCHMARK(BM_ListScroll10000)->Arg(10000);
+BENCHMARK(BM_ListScroll10000);
 
 void BM_PlainTenSlots(benchmark::State& state)
 {
