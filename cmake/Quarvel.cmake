@@ -18,6 +18,9 @@ endfunction()
 
 if(QUARVEL_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  # GCC's flow analysis reports uninitialised reads inside the standard library's optional and string under the
+  # sanitizers' instrumentation that the plain build does not see; the plain build keeps the warning.
+  add_compile_options(-Wno-maybe-uninitialized)
   add_link_options(-fsanitize=address,undefined)
   set(QUARVEL_VALIDATE ON)
 endif()
