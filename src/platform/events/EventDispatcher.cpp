@@ -48,6 +48,11 @@ private:
     std::unique_ptr<PathBuffers> _buffers;
 };
 
+// How deep dispatches are nested right now, and the listener lists of dispatchers destroyed by one of their
+// own listeners: those lists are still being walked and are freed when the outermost dispatch ends.
+thread_local int t_dispatchDepth = 0;
+thread_local std::vector<std::unique_ptr<void, void (*)(void*)>> t_graveyard;
+
 } // namespace
 
 EventDispatcher::EventDispatcher() = default;
@@ -55,6 +60,11 @@ EventDispatcher::EventDispatcher() = default;
 EventDispatcher::~EventDispatcher()
 {
     if (_broadcastEntry) _broadcastEntry->alive = false;
+    for (auto& list : _listeners) {
+        if (list->dispatching == 0) continue;
+        list->owner = nullptr;
+        t_graveyard.emplace_back(list.release(), [](void* p) { delete static_cast<TypeList*>(p); });
+    }
 }
 
 std::vector<std::shared_ptr<EventDispatcher::BroadcastEntry>>& EventDispatcher::broadcastList()
@@ -80,6 +90,7 @@ void EventDispatcher::addEventListener(const std::string& type, const Listener& 
         _listeners.push_back(std::make_unique<TypeList>());
         list = _listeners.back().get();
         list->type = type;
+        list->owner = this;
     }
     auto& records = list->records;
     for (const auto& record : records) {
@@ -196,6 +207,10 @@ void EventDispatcher::invokeListeners(Event& event, bool captureListeners, bool 
             continue;
         }
         record->listener(event);
+        if (!list->owner) { // the listener destroyed this dispatcher: nothing of it may be touched now
+            --list->dispatching;
+            return;
+        }
         if (event._stoppedImmediate) break;
     }
     --list->dispatching;
@@ -213,6 +228,7 @@ bool EventDispatcher::dispatchEvent(Event& event)
     bool savedImmediate = event._stoppedImmediate;
 
     auto self = keepAlive(this);
+    ++t_dispatchDepth;
     PathLease lease;
     auto& path = (*lease).path;
     auto& keep = (*lease).keep;
@@ -246,6 +262,10 @@ bool EventDispatcher::dispatchEvent(Event& event)
     }
 
     bool notPrevented = !event._defaultPrevented;
+    if (--t_dispatchDepth == 0 && !t_graveyard.empty()) {
+        auto dead = std::move(t_graveyard);
+        t_graveyard.clear();
+    }
     event._target = savedTarget;
     event._currentTarget = savedCurrent;
     event._eventPhase = savedPhase;

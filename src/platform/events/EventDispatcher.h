@@ -81,6 +81,9 @@ private:
         // its family is passed over without a snapshot.
         int captureCount = 0;
         int otherCount = 0;
+        // Cleared when the dispatcher is destroyed while this list is being walked; the list then lives on until
+        // the outermost dispatch ends, and the walk stops without touching the dispatcher again.
+        EventDispatcher* owner = nullptr;
     };
     struct BroadcastEntry {
         EventDispatcher* dispatcher;

@@ -194,3 +194,15 @@ TEST(EventDispatcher, ListenerMayDropTheDispatcher)
     EXPECT_EQ(after, 1) << "the dispatch finishes on the object it kept alive";
     EXPECT_EQ(d, nullptr);
 }
+
+TEST(EventDispatcher, ListenerMayDestroyADispatcherThatIsNotShared)
+{
+    auto owned = std::make_unique<EventDispatcher>();
+    int after = 0;
+    owned->addEventListener("x", Listener::function([&](Event&) { owned.reset(); }));
+    owned->addEventListener("x", Listener::function([&](Event&) { ++after; }));
+    Event e("x");
+    owned->dispatchEvent(e); // must not touch the destroyed object's lists
+    EXPECT_EQ(owned, nullptr);
+    EXPECT_EQ(after, 0) << "a destroyed dispatcher runs no more listeners";
+}
