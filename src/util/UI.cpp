@@ -1,5 +1,7 @@
 #include "util/UI.h"
 
+#include "platform/display/Mouse.h"
+
 #include <algorithm>
 
 namespace util {
@@ -34,6 +36,16 @@ bool UI::isKnownFont(std::string_view name)
 {
     return std::find(FONTS.begin(), FONTS.end(), name) != FONTS.end() ||
            std::find(PIXEL_FONTS.begin(), PIXEL_FONTS.end(), name) != PIXEL_FONTS.end();
+}
+
+void UI::toggleCursor(bool show)
+{
+    using platform::display::Mouse;
+    if (!Mouse::supportsCursor()) return;
+    if (show)
+        Mouse::show();
+    else
+        Mouse::hide();
 }
 
 bool UI::entityNameLess(const std::string* a, const std::string* b)

@@ -19,6 +19,8 @@ public:
     static std::vector<std::string> fontPickerItems();
     // True for a name of either table: only such a name may become part of a font path or URL.
     static bool isKnownFont(std::string_view name);
+    // Shows or hides the mouse pointer where the platform has one.
+    static void toggleCursor(bool show);
     // Case-insensitive ascending order of names for the entity picker (ASCII lower case; none = empty name).
     static bool entityNameLess(const std::string* a, const std::string* b);
 };

@@ -164,3 +164,12 @@ TEST(UI, FontTablesAndPickerOrder)
     EXPECT_TRUE(UI::entityNameLess(nullptr, &apple)) << "no name sorts as the empty name";
     EXPECT_FALSE(UI::entityNameLess(&apple, nullptr));
 }
+
+TEST(Settings, AvailableFontsAreTheSystemsOwnOnly)
+{
+    auto registered = platform::text::Font::registerFont("/usr/share/fonts/truetype/opendin/OSP-DIN.ttf");
+    ASSERT_NE(registered, nullptr);
+    auto fonts = Settings::get_availableFonts();
+    EXPECT_FALSE(fonts.empty()) << "the test machine has DejaVu installed";
+    for (const auto& f : fonts) EXPECT_NE(f->fontName(), registered->fontName());
+}
