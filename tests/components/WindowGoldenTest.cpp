@@ -13,6 +13,7 @@
 #include "platform/display/BitmapData.h"
 #include "platform/display/Lib.h"
 #include "platform/display/RenderFixture.h"
+#include "support/GoldenImage.h"
 
 #include <gtest/gtest.h>
 
@@ -58,38 +59,6 @@ TEST_F(WindowGoldenTest, WindowWithListComboSliderStepperAndColourChooser)
     Component::drawAll();
     Component::drawAll();
 
-    ASSERT_TRUE(renderer.renderStage(*stage, GW, GH));
-    std::vector<uint32_t> frame = renderer.readPixels(0, 0, GW, GH);
-    ASSERT_EQ(frame.size(), size_t(GW * GH));
-    auto picture = BitmapData::create(GW, GH, true, 0);
-    std::copy(frame.begin(), frame.end(), picture->mutableData());
-    picture->markChanged();
-    const std::string path = std::string(QUARVEL_FIXTURES) + "/components2/window.png";
-    const char* update = std::getenv("QUARVEL_UPDATE_GOLDEN");
-    if (update && std::string(update) == "1") {
-        std::vector<uint8_t> png = picture->encodePNG(picture->rect());
-        std::ofstream out(path, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
-        ASSERT_TRUE(out.good()) << "cannot write " << path;
-        platform::display::Lib::setCurrent(nullptr);
-        return;
-    }
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    const std::string data = bytes.str();
-    ASSERT_FALSE(data.empty()) << "missing reference " << path;
-    auto reference = BitmapData::decode(reinterpret_cast<const uint8_t*>(data.data()), data.size());
-    ASSERT_NE(reference, nullptr);
-    ASSERT_EQ(reference->width(), GW);
-    ASSERT_EQ(reference->height(), GH);
-    // Glyph edges are anti-aliased: allow small differences and a few loose pixels.
-    int loose = 0;
-    for (int y = 0; y < GH; ++y) {
-        for (int x = 0; x < GW; ++x) {
-            if (rendertest::channelDistance(picture->getPixel32(x, y), reference->getPixel32(x, y)) > 8) ++loose;
-        }
-    }
-    EXPECT_LE(loose, GW * GH / 100) << loose << " pixels differ";
+    testsupport::expectGolden(renderer, *stage, GW, GH, std::string(QUARVEL_FIXTURES) + "/components2/window.png");
     platform::display::Lib::setCurrent(nullptr);
 }

@@ -12,6 +12,7 @@
 #include "platform/display/Tile.h"
 #include "platform/display/Tilemap.h"
 #include "platform/display/Tileset.h"
+#include "support/GoldenImage.h"
 
 #include <gtest/gtest.h>
 
@@ -42,39 +43,8 @@ protected:
     void expectGolden(const std::string& name)
     {
         stage->setStageSize(GW, GH);
-        ASSERT_TRUE(renderer.renderStage(*stage, GW, GH));
-        std::vector<uint32_t> frame = renderer.readPixels(0, 0, GW, GH);
-        ASSERT_EQ(frame.size(), size_t(GW * GH));
-        auto picture = BitmapData::create(GW, GH, true, 0);
-        std::copy(frame.begin(), frame.end(), picture->mutableData());
-        picture->markChanged();
-
-        const char* update = std::getenv("QUARVEL_UPDATE_GOLDEN");
-        if (update && std::string(update) == "1") {
-            std::vector<uint8_t> png = picture->encodePNG(picture->rect());
-            std::ofstream out(goldenPath(name), std::ios::binary);
-            out.write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
-            ASSERT_TRUE(out.good()) << "cannot write " << goldenPath(name);
-            return;
-        }
-        std::ifstream in(goldenPath(name), std::ios::binary);
-        ASSERT_TRUE(in.good()) << "missing reference " << goldenPath(name);
-        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        auto reference = BitmapData::decode(bytes);
-        ASSERT_NE(reference, nullptr);
-        ASSERT_EQ(reference->width(), GW);
-        ASSERT_EQ(reference->height(), GH);
-        int loose = 0;
-        int worst = 0;
-        for (int y = 0; y < GH; ++y) {
-            for (int x = 0; x < GW; ++x) {
-                int d = rendertest::channelDistance(picture->getPixel32(x, y), reference->getPixel32(x, y));
-                if (d > 3) ++loose;
-                worst = std::max(worst, d);
-            }
-        }
-        EXPECT_LE(loose, GW * GH / 200) << name << ": " << loose << " pixels differ";
-        EXPECT_LE(worst, 64) << name;
+        SCOPED_TRACE(name);
+        testsupport::expectGolden(renderer, *stage, GW, GH, goldenPath(name), {3, 200, 64});
     }
 
     SpritePtr background(uint32_t rgb)
