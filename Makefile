@@ -6,6 +6,12 @@ CMAKE_FLAGS ?=
 ifeq ($(CI),true)
 CMAKE_FLAGS += -DQUARVEL_WERROR=ON
 endif
+# ccache keys objects by paths relative to the checkout, so a fresh clone in another folder (CI's) reuses the
+# objects of earlier builds; debug information keeps the compiling folder out of the key as well.
+export CCACHE_BASEDIR := $(CURDIR)
+export CCACHE_NOHASHDIR := true
+export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_file_ctime
+export CCACHE_MAXSIZE ?= 20G
 # Tests run headless; leak reports are off because the GL and audio drivers keep memory until exit.
 TEST_ENV = SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0
 
