@@ -1,0 +1,68 @@
+#pragma once
+// What rendering, physics and the entity image read and write of a placed object. Entity implements it; the
+// message registry's view of an entity (util::IMessageEntity) is part of it, so there is one entity interface.
+//
+// The fields below are the entity's own, with its names; the render surface, the spatial hash and the physics
+// world write some of them (the wrapper, the buckets, the body). What the entity keeps under its own types (its
+// class, image, attacher and particle) and what it computes are reached through the accessors.
+
+#include "core/IEntityClass.h"
+#include "core/IPhysics.h"
+#include "math/Vector2D.h"
+#include "util/IMessageEntity.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace assets {
+class Image;
+}
+namespace components {
+class SimpleSprite;
+}
+namespace platform::display {
+class Tile;
+}
+
+namespace core {
+
+class IParticle;
+
+class IEntity : public util::IMessageEntity {
+public:
+    // The entity's class; never null for a placed entity or a particle.
+    IEntityClass* get_entityClass() const override = 0;
+    // The entity's text form, for log lines.
+    virtual std::string toString() const = 0;
+    // The entity's own copy of its class's picture.
+    virtual std::shared_ptr<assets::Image> get_image() const = 0;
+    // The entity this one is attached to, or null when it moves on its own.
+    virtual IEntity* get_attachedTo() const = 0;
+    // The pooled particle this entity shows, or null.
+    virtual IParticle* get_particle() const = 0;
+    // Position in world pixels, with the network correction of a replicated body.
+    virtual math::Vector2D get_origin() = 0;
+    // Position in world pixels without network correction.
+    virtual math::Vector2D get_fastOrigin() = 0;
+    // Copies the entity's drawn state (frame, position, scale, rotation, alpha) into its tile.
+    virtual void preRender() = 0;
+
+    // Top-left corner of the image in world pixels.
+    math::Vector2D displayPos;
+    // The grid cell of displayPos (x column, y row).
+    math::Vector2D gridPos;
+    // The scale the entity had when placed.
+    math::Vector2D initialScale{1, 1};
+    // The entity's tile on the render surface; present from construction.
+    std::shared_ptr<platform::display::Tile> tile;
+    // The sprite-mode wrapper around the image; only the render surface creates and clears it.
+    std::shared_ptr<components::SimpleSprite> imageWrapper;
+    // Bucket keys of the spatial hash holding the entity and how many of them are valid; written by the hash only.
+    std::vector<int> buckets;
+    int bucketCount = 0;
+    // The entity's body object, null while it has none.
+    std::shared_ptr<IPhysics> physics;
+};
+
+} // namespace core
