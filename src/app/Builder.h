@@ -1,25 +1,128 @@
 #pragma once
-// The application controller: the one sprite that Main puts first under the document root. This is its start
-// only: it exists, is reachable as Builder::instance, and raises the stage's frame rate when it arrives on the
-// stage; screens, configuration and game loading come with the rest of the controller.
+// The application controller: the one sprite that Main puts first under the document root. Its statics hold
+// the program-wide state every package reads (mode, live play, play-only and packaged flags, the open game,
+// the screen density and the design size); they are plain inline statics with their initial values in place
+// before the entry runs, so a package can read them without linking the application library.
 
+#include "app/ScaleMode.h"
 #include "platform/display/Sprite.h"
+#include "platform/display/Stage.h"
+#include "platform/net/ExternalInterface.h"
 
+#include <functional>
 #include <memory>
+#include <string>
 
 namespace app {
 
+class Grid;
+
 class Builder : public platform::display::Sprite {
 public:
-    // Frames per second of the stage from the controller's arrival on it.
-    static inline const double RENDER_FPS = 60;
+    // Values of mode.
+    static constexpr int BUILD_MODE = 1;
+    static constexpr int PLAY_MODE = 2;
+    // Cell size in pixels of the level grid made at start.
+    static constexpr int GRID_SIZE = 32;
+    // The game's nominal frame rate, and the stage's from the controller's arrival on it.
+    static constexpr int FPS = 30;
+    static constexpr int RENDER_FPS = 60;
+    // Sent with a new game.
+    static constexpr int CLIENT_VERSION = 2;
+    static constexpr int QUARVEL_VERSION = 2;
+
+    // The platform name; "web" and "html5" count as browser platforms, anything else as a desktop.
+    static inline std::string CLIENT_PLATFORM = "windows";
+    // BUILD_MODE while editing, PLAY_MODE while playing; 0 until the controller is constructed.
+    static inline int mode = 0;
+    // The game runs inside the builder while its behaviours are edited.
+    static inline bool live = false;
+    // The client only plays (no editor).
+    static inline bool playOnly = false;
+    // The game's data and assets come with the program; loaders answer from the package.
+    static inline bool bundled = false;
+    // The player runs embedded in a page.
+    static inline bool embedded = false;
+    // True once the first switch into play or build mode is done.
+    static inline bool startupComplete = false;
+    // The game that is open or loading.
+    static inline int gameId = 0;
+    // Screen pixels per design pixel: 1.0, or 2.0 on screens of 200 dpi and more; set once on the stage.
+    static inline double screenDensity = 1.0;
+    // The screen in design pixels: the stage size divided by screenDensity, from the first resize on.
+    static inline int WIDTH = 960;
+    static inline int HEIGHT = 640;
+    // Scaling policy of the world view; None throughout.
+    static inline ScaleMode scaleMode = ScaleMode::None;
+    // The level editing layer, made by init.
+    static inline std::shared_ptr<Grid> grid;
     // The controller, set by its construction (before it is on the stage); null when there is none.
     static inline Builder* instance = nullptr;
+    // Receiver of pasted text; set and cleared by the behaviour canvas.
+    static inline std::function<void(const std::string&)> pasteCallback;
+
+    // True exactly in build mode (false in play and in live play).
+    static bool get_editing() { return mode == BUILD_MODE; }
+
+    // The pointer on the controller's stage in design pixels (0 without a controller on a stage).
+    static double get_mousePosX() { return mousePos().x; }
+    static double get_mousePosY() { return mousePos().y; }
+
+    // Switches the controller's stage between full screen (interactive) and windowed.
+    static void toggleFullscreen()
+    {
+        auto* s = instance ? instance->stage() : nullptr;
+        if (!s) return;
+        using platform::display::StageDisplayState;
+        s->setDisplayState(s->displayState() != StageDisplayState::FULL_SCREEN_INTERACTIVE
+                               ? StageDisplayState::FULL_SCREEN_INTERACTIVE
+                               : StageDisplayState::NORMAL);
+    }
+
+    // The page hook that shows the world's return window: only with a hosting page's bridge, outside live
+    // play and when not embedded. The desktop has no page, so here it does nothing.
+    static void resizeFlash()
+    {
+        if (!platform::net::ExternalInterface::available() || live) return;
+        if (!embedded && instance && _showReturnWindow) (instance->*_showReturnWindow)();
+    }
+
+    // The controller's first child, behind everything: the theme's background pattern.
+    const platform::display::SpritePtr& background() const { return _background; }
+
+    // Redraws the theme background behind the world (the grid calls it when it rebuilds its lines).
+    void drawBg()
+    {
+        if (_drawBg) (this->*_drawBg)();
+    }
 
     static std::shared_ptr<Builder> create();
-    ~Builder() override;
+    // Inline, like every operation of the class that header-only readers reach, so that the class needs no
+    // key function in the application library: its type information comes with the header.
+    ~Builder() override
+    {
+        if (instance == this) instance = nullptr;
+    }
 
 private:
+    // The operations behind drawBg and resizeFlash; installed by the controller's construction, so a package
+    // that reads the statics without linking the application library never needs their code.
+    static inline void (Builder::*_drawBg)() = nullptr;
+    static inline void (Builder::*_showReturnWindow)() = nullptr;
+    void paintBackground();
+    void showWorldReturnWindow();
+
+    // The theme's background pattern, the controller's first child.
+    platform::display::SpritePtr _background;
+
+    static platform::geom::Point mousePos()
+    {
+        auto* s = instance ? instance->stage() : nullptr;
+        if (!s) return {};
+        if (screenDensity <= 1) return {s->mouseX(), s->mouseY()};
+        return {s->mouseX() / screenDensity, s->mouseY() / screenDensity};
+    }
+
     void init();
     void onAddedToStage(platform::events::Event& event);
 };

@@ -1,14 +1,84 @@
 #pragma once
-// The level editing layer's shared cell size. The layer itself (cell grid, selection, dragging) is built with
-// the level editors; the cell size is needed earlier, by the editor background texture of the theme table.
-// Header only, so the widget kit can read it without linking the application package.
+// The level editing layer of build mode, laid over the world. This is the layer's shell: the shared cell size,
+// the one instance, the edited layer and the enable switch that the application controller turns with the
+// mode; the cell cursor, selection, dragging and the wheel menus come with the level editors.
+// Header only, so that the widget kit, rendering and physics read the cell size without linking the
+// application package.
+
+#include "app/Builder.h"
+#include "platform/display/Sprite.h"
+
+#include <memory>
+
+namespace game {
+class World;
+}
 
 namespace app {
 
-class Grid {
+class Grid : public platform::display::Sprite {
 public:
-    // Cell size in pixels; 0 until the open game's properties set it when a game loads.
-    static inline int size = 0;
+    // The editing layers.
+    static constexpr int LAYER_BG = 0;
+    static constexpr int LAYER_FG = 1;
+    static constexpr int LAYER_UI = 2;
+
+    // The first grid made; null before (and after it is gone).
+    static inline Grid* instance = nullptr;
+    // Whole part of half the cell size; 0 until set_size first runs.
+    static inline int halfSize = 0;
+
+    // The cell size in design pixels: 0 before the grid exists, its constructor's size (32 from the
+    // controller), then the open game's grid size.
+    static int get_size() { return _size; }
+    // Stores the size and its half and redraws the background of the grid that exists.
+    static int set_size(int value)
+    {
+        _size = value;
+        if (instance) instance->buildGrid();
+        halfSize = value / 2;
+        return value;
+    }
+
+    static int get_editingLayer() { return _editingLayer; }
+    static int set_editingLayer(int layer) { return _editingLayer = layer; }
+
+    static std::shared_ptr<Grid> create(std::shared_ptr<game::World> world, int size)
+    {
+        auto grid = std::make_shared<Grid>(std::move(world), size);
+        grid->buildGrid();
+        return grid;
+    }
+
+    // The constructor takes the size as it is: halfSize stays 0 and nothing is redrawn until set_size.
+    Grid(std::shared_ptr<game::World> world, int size) : _world(std::move(world))
+    {
+        if (!instance) instance = this;
+        _size = size;
+    }
+    ~Grid() override
+    {
+        if (instance == this) instance = nullptr;
+    }
+
+    const std::shared_ptr<game::World>& world() const { return _world; }
+
+    // Whether the grid edits (listens to the pointer); off until build mode starts.
+    bool get_enabled() const { return _enabled; }
+    bool set_enabled(bool value) { return _enabled = value; }
+
+    // Redraws the builder's background, whose pattern draws the grid's cell lines.
+    void buildGrid()
+    {
+        if (Builder::instance) Builder::instance->drawBg();
+    }
+
+private:
+    static inline int _size = 0;
+    static inline int _editingLayer = LAYER_FG;
+
+    std::shared_ptr<game::World> _world;
+    bool _enabled = false;
 };
 
 } // namespace app

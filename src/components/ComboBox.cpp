@@ -1,5 +1,6 @@
 #include "components/ComboBox.h"
 
+#include "app/Builder.h"
 #include "app/Main.h"
 #include "components/AppStage.h"
 #include "components/Style.h"
@@ -304,7 +305,7 @@ void ComboBox::onDropDown(Event&)
         const double y =
             _openPosition == ComboBoxOpenPosition::BOTTOM ? _height : -(_numVisibleItems * _list->get_listItemHeight());
         platform::geom::Point p = localToGlobal(platform::geom::Point(0, y));
-        const double density = Style::screenDensity;
+        const double density = app::Builder::screenDensity;
         if (density > 1) {
             p.x /= density;
             p.y /= density;
@@ -335,7 +336,7 @@ void ComboBox::onStageClick(MouseEvent& event)
     platform::geom::Rectangle area(_list->x(), _list->y() - 32, _list->get_width(), _list->get_height() + 32);
     double x = event.stageX();
     double y = event.stageY();
-    const double density = Style::screenDensity;
+    const double density = app::Builder::screenDensity;
     if (density > 1) {
         x /= density;
         y /= density;

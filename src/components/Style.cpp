@@ -1,5 +1,6 @@
 #include "components/Style.h"
 
+#include "app/Builder.h"
 #include "app/Grid.h"
 #include "components/NineSlice.h"
 #include "components/RondaSevenFont.h"
@@ -196,7 +197,7 @@ std::shared_ptr<platform::display::BitmapData> Style::get_background()
 {
     using namespace platform::display;
     if (_backgroundTex) return _backgroundTex;
-    const int s = platform::runtime::NumberFormat::toInt(app::Grid::size * screenDensity);
+    const int s = platform::runtime::NumberFormat::toInt(app::Grid::get_size() * app::Builder::screenDensity);
     // The grid size is only known once a game is loaded: a texture built before that would be empty and
     // would stay empty, so wait for a real size.
     if (s <= 0) return nullptr;
@@ -224,7 +225,6 @@ std::shared_ptr<platform::display::BitmapData> Style::get_background()
 void Style::resetToInitial()
 {
     _backgroundTex.reset();
-    screenDensity = 1.0;
     TEXT_BACKGROUND = 0xFFFFFF;
     BACKGROUND = 0xCCCCCC;
     BUTTON_BACKGROUND = 0xCCCCCC;

@@ -88,10 +88,6 @@ public:
     static inline uint32_t BG_GRID = 0x6B7B96;
     // clang-format on
 
-    // The screen density the editor background is built for: 1.0, or 2.0 on screens of 200 dpi and more. The
-    // application controller copies its density here when it derives it on arriving at the stage.
-    static inline double screenDensity = 1.0;
-
     // Applies a named theme: "black", "dark", "quarvel", "nord-dark", "nord-light", "soba" (exact case);
     // any other name applies the light assignments.
     static void setStyle(const std::string& name);

@@ -176,12 +176,12 @@ TEST(StyleBackground, BuiltOnlyOnceTheGridHasASize)
     } empty[] = {{0, 1.0}, {0, 2.0}, {32, 0.0}, {-8, 1.0}};
     for (const auto& c : empty) {
         SCOPED_TRACE(c.grid);
-        app::Grid::size = c.grid;
-        components::Style::screenDensity = c.density;
+        app::Grid::set_size(c.grid);
+        app::Builder::screenDensity = c.density;
         EXPECT_EQ(components::Style::get_background(), nullptr) << "no zero-sized texture is built or kept";
     }
-    app::Grid::size = 32;
-    components::Style::screenDensity = 2.0;
+    app::Grid::set_size(32);
+    app::Builder::screenDensity = 2.0;
     auto tex = components::Style::get_background();
     ASSERT_NE(tex, nullptr);
     EXPECT_EQ(tex->width(), 64);
@@ -191,8 +191,9 @@ TEST(StyleBackground, BuiltOnlyOnceTheGridHasASize)
     EXPECT_EQ(tex->getPixel(60, 5), components::Style::BG_TEXTURE_LIGHT);
     EXPECT_EQ(tex->getPixel(5, 60), components::Style::BG_TEXTURE_LIGHT);
     EXPECT_NE(tex->getPixel(32, 10), components::Style::BG_TEXTURE_DARK) << "the centre line";
-    app::Grid::size = 16;
+    app::Grid::set_size(16);
     EXPECT_EQ(components::Style::get_background(), tex) << "kept once built";
-    app::Grid::size = 0;
+    app::Grid::set_size(0);
+    app::Builder::screenDensity = 1.0;
     components::Style::resetToInitial();
 }

@@ -1,4 +1,5 @@
 #include "WidgetStage.h"
+#include "app/Builder.h"
 #include "app/Main.h"
 #include "components/ComboBox.h"
 #include "components/WindowComponent.h"
@@ -24,7 +25,7 @@ struct WindowComboTest : widgettest::WidgetStage {
     void TearDown() override
     {
         app::Main::overlay.reset();
-        Style::screenDensity = 1.0;
+        app::Builder::screenDensity = 1.0;
         WidgetStage::TearDown();
     }
     int count(const std::string& type, platform::events::EventDispatcher& on)
@@ -178,7 +179,7 @@ TEST_F(WindowComboTest, ComboOpenChooseClose)
                  {"dense screen", ComboBoxOpenPosition::BOTTOM, 2, 100, 60}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        Style::screenDensity = c.density;
+        app::Builder::screenDensity = c.density;
         auto items = std::make_shared<ItemList>(ItemList{"one", "two", "three"});
         auto box = ComboBox::create(root.get(), 200, 100, "pick", items);
         box->set_openPosition(c.position);
