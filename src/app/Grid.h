@@ -7,6 +7,7 @@
 
 #include "app/Builder.h"
 #include "platform/display/Sprite.h"
+#include "platform/runtime/Log.h"
 
 #include <memory>
 
@@ -27,6 +28,9 @@ public:
     static inline Grid* instance = nullptr;
     // Whole part of half the cell size; 0 until set_size first runs.
     static inline int halfSize = 0;
+    // Pointer travel in design pixels after which a press becomes a drag; computed while statics are
+    // initialised, when the screen density still reads 1.0, so it is 20.
+    static inline const double DRAG_THRESHOLD = 20 * Builder::screenDensity;
 
     // The cell size in design pixels: 0 before the grid exists, its constructor's size (32 from the
     // controller), then the open game's grid size.
@@ -66,6 +70,21 @@ public:
     // Whether the grid edits (listens to the pointer); off until build mode starts.
     bool get_enabled() const { return _enabled; }
     bool set_enabled(bool value) { return _enabled = value; }
+
+    // The editor window open over the grid, null when none.
+    platform::display::DisplayObjectPtr currentWindow;
+
+    // The keyboard's delete: only in build mode with no window open over the grid.
+    void deleteSelected()
+    {
+        if (Builder::mode != Builder::BUILD_MODE || currentWindow) {
+            QLOG("skip delete mode:", Builder::mode == Builder::BUILD_MODE,
+                 " cw:", currentWindow ? currentWindow->name() : std::string("null"));
+            return;
+        }
+        // The selection comes with the level editors; until then nothing is ever selected.
+        QLOG("no entity is selected, nothing to delete...");
+    }
 
     // Redraws the builder's background, whose pattern draws the grid's cell lines.
     void buildGrid()

@@ -12,6 +12,7 @@
 #include "util/IMessageEntity.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,10 @@ public:
     int bucketCount = 0;
     // The entity's body object, null while it has none.
     std::shared_ptr<IPhysics> physics;
+    // Peer id of the remote player who steers this entity as a pawn; none when no remote player does.
+    std::optional<std::string> peerController;
+    // The entity is steered by this computer's player.
+    bool isMine = false;
 };
 
 } // namespace core

@@ -36,6 +36,8 @@ public:
     virtual bool get_physicsRotEnabled() const = 0;
     // Makes or refreshes the class's tile set over its image's bitmap and sets rectangleIndex.
     virtual void updateGeometry() = 0;
+    // The class's text form, for log lines; EntityClass gives its name and layer as well.
+    virtual std::string toString() const { return "[EntityClass] id:" + std::to_string(get_id()); }
 
     // One frame of the class's image within its bitmap, pixels.
     platform::geom::Rectangle imageRect;

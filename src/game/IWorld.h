@@ -13,6 +13,9 @@ class SoundLibrary;
 namespace model {
 class User;
 }
+namespace server {
+class IMultiplayerController;
+}
 
 namespace game {
 
@@ -51,6 +54,9 @@ public:
     int gravityY = 0;
     // While true the current level does not step its physics world.
     bool paused = false;
+    // The multiplayer controller of a running multiplayer game, null when there is none; the keyboard
+    // dispatcher sends networked keys through it and entering the editor disconnects it.
+    std::shared_ptr<server::IMultiplayerController> multiplayer;
 
 private:
     static inline IWorld* _current = nullptr;
