@@ -322,6 +322,7 @@ void Application::setFullScreen(bool fullScreen)
 
 double Application::screenDPI() const
 {
+    if (_dpiOverride) return *_dpiOverride;
     int display = SDL_GetWindowDisplayIndex(_window);
     float ddpi = 0;
     if (display < 0 || SDL_GetDisplayDPI(display, &ddpi, nullptr, nullptr) != 0) return 96.0;

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace platform::app {
@@ -66,6 +67,9 @@ public:
     void setFullScreen(bool fullScreen);
     // Dots per inch of the window's display; 96 when the system cannot tell.
     double screenDPI() const;
+    // Makes screenDPI answer `dpi` as it stands (NaN included), as a display of that density would; none asks
+    // the system again. Headless displays report no size, so tests of high-density layout set it here.
+    void overrideScreenDPI(std::optional<double> dpi) { _dpiOverride = dpi; }
 
     // RGB colour the loop clears to while no client draws.
     uint32_t backgroundColor() const { return _background; }
@@ -109,6 +113,7 @@ private:
     uint32_t _background = 0xFFFFFF;
     bool _quit = false;
     int _resultCode = 0;
+    std::optional<double> _dpiOverride;
 };
 
 } // namespace platform::app

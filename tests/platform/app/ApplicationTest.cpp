@@ -218,6 +218,14 @@ TEST_F(ApplicationTest, WindowSizeFullScreenAndDensity)
 
     // The offscreen display knows no physical size; the density adapter then says 96.
     EXPECT_EQ(app->screenDPI(), 96.0);
+    for (double dpi : {199.0, 200.0, 320.0}) {
+        app->overrideScreenDPI(dpi);
+        EXPECT_EQ(app->screenDPI(), dpi);
+    }
+    app->overrideScreenDPI(std::nan(""));
+    EXPECT_TRUE(std::isnan(app->screenDPI())) << "passed on as it stands, for the caller to judge";
+    app->overrideScreenDPI(std::nullopt);
+    EXPECT_EQ(app->screenDPI(), 96.0);
 }
 
 TEST_F(ApplicationTest, OnlyOneApplicationAtATime)
