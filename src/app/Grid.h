@@ -1,13 +1,16 @@
 #pragma once
 // The level editing layer of build mode, laid over the world. This is the layer's shell: the shared cell size,
-// the one instance, the edited layer and the enable switch that the application controller turns with the
-// mode; the cell cursor, selection, dragging and the wheel menus come with the level editors.
+// the one instance, the edited layer, the toolbar, the tutorial hooks and the enable switch that the
+// application controller turns with the mode; the cell cursor, selection, dragging and the wheel menus come
+// with the level editors.
 // Header only, so that the widget kit, rendering and physics read the cell size without linking the
 // application package.
 
 #include "app/Builder.h"
 #include "platform/display/Sprite.h"
 #include "platform/runtime/Log.h"
+#include "ui/Toolbar.h"
+#include "ui/Tutorial.h"
 
 #include <memory>
 
@@ -26,6 +29,8 @@ public:
 
     // The first grid made; null before (and after it is gone).
     static inline Grid* instance = nullptr;
+    // The builder's toolbar, made by the first grid and its child.
+    static inline std::shared_ptr<ui::Toolbar> toolbar;
     // Whole part of half the cell size; 0 until set_size first runs.
     static inline int halfSize = 0;
     // Pointer travel in design pixels after which a press becomes a drag; computed while statics are
@@ -51,6 +56,10 @@ public:
     {
         auto grid = std::make_shared<Grid>(std::move(world), size);
         grid->buildGrid();
+        if (instance == grid.get()) {
+            toolbar = ui::Toolbar::create();
+            grid->addChild(toolbar);
+        }
         return grid;
     }
 
@@ -62,7 +71,10 @@ public:
     }
     ~Grid() override
     {
-        if (instance == this) instance = nullptr;
+        if (_tutorial && _tutorial->grid == this) _tutorial->grid = nullptr;
+        if (instance != this) return;
+        instance = nullptr;
+        toolbar.reset();
     }
 
     const std::shared_ptr<game::World>& world() const { return _world; }
@@ -86,6 +98,21 @@ public:
         QLOG("no entity is selected, nothing to delete...");
     }
 
+    // Offers the guided tutorial's welcome, on top of the grid's children.
+    void showTutorial()
+    {
+        _tutorial = ui::Tutorial::get_instance();
+        _tutorial->grid = this;
+        _tutorial->welcome();
+        addChild(_tutorial);
+    }
+    void hideTutorial()
+    {
+        if (!_tutorial) return;
+        if (_tutorial->parent() == this) removeChild(_tutorial);
+        _tutorial->stopRunning();
+    }
+
     // Redraws the builder's background, whose pattern draws the grid's cell lines.
     void buildGrid()
     {
@@ -98,6 +125,7 @@ private:
 
     std::shared_ptr<game::World> _world;
     bool _enabled = false;
+    std::shared_ptr<ui::Tutorial> _tutorial;
 };
 
 } // namespace app

@@ -5,6 +5,8 @@
 #include "platform/display/Stage.h"
 #include "platform/net/ExternalInterface.h"
 #include "support/SyntheticInput.h"
+#include "ui/Tutorial.h"
+#include "ui/playgames/PlayGamesScreen.h"
 
 #include <gtest/gtest.h>
 
@@ -98,8 +100,24 @@ TEST(BuilderStatics, GridSizeHalfSizeAndInstance)
         EXPECT_TRUE(grid->set_enabled(true));
         EXPECT_TRUE(grid->get_enabled());
         EXPECT_EQ(Grid::get_editingLayer(), Grid::LAYER_FG);
+
+        ASSERT_TRUE(Grid::toolbar);
+        EXPECT_EQ(Grid::toolbar->parent(), grid.get()) << "the first grid makes the toolbar";
+        EXPECT_EQ(second->numChildren(), 0);
+        grid->addChild(platform::display::Sprite::create());
+        grid->showTutorial();
+        auto& tutorial = ui::Tutorial::get_instance();
+        EXPECT_EQ(grid->getChildAt(grid->numChildren() - 1), tutorial) << "above every other child";
+        EXPECT_TRUE(tutorial->isRunning());
+        EXPECT_EQ(tutorial->grid, grid.get());
+        grid->hideTutorial();
+        EXPECT_EQ(tutorial->parent(), nullptr);
+        EXPECT_FALSE(tutorial->isRunning());
+        second->hideTutorial(); // never shown: nothing to do
     }
     EXPECT_EQ(Grid::instance, nullptr);
+    EXPECT_EQ(Grid::toolbar, nullptr);
+    EXPECT_EQ(ui::Tutorial::get_instance()->grid, nullptr) << "the tutorial does not keep a gone grid";
     Grid::set_size(0);
     Grid::halfSize = 0;
 }
@@ -140,4 +158,24 @@ TEST(BuilderStatics, ReturnWindowHookIsInertWithoutAPage)
     auto builder = Builder::create();
     EXPECT_FALSE(platform::net::ExternalInterface::available());
     EXPECT_NO_THROW(Builder::resizeFlash());
+}
+
+TEST(BuilderStatics, ChosenGameTravelsAsALoadGameEvent)
+{
+    auto screen = ui::playgames::PlayGamesScreen::create(true);
+    EXPECT_TRUE(screen->mine);
+    int received = 0;
+    std::shared_ptr<platform::events::Event> copy;
+    screen->addEventListener(ui::playgames::LoadGameEvent::LOAD_GAME,
+                             platform::events::Listener::function([&](platform::events::Event& e) {
+                                 received = static_cast<ui::playgames::LoadGameEvent&>(e).gameId;
+                                 copy = e.clone();
+                             }));
+    screen->select(42);
+    EXPECT_EQ(received, 42);
+    auto* cloned = dynamic_cast<ui::playgames::LoadGameEvent*>(copy.get());
+    ASSERT_NE(cloned, nullptr);
+    EXPECT_EQ(cloned->gameId, 42);
+    EXPECT_EQ(cloned->type(), "loadGame");
+    EXPECT_FALSE(cloned->bubbles() || cloned->cancelable());
 }
