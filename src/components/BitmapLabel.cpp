@@ -197,12 +197,11 @@ void BitmapLabel::defaultFetch(const std::string& path, FetchDone done)
     loader->addEventListener("securityError",
                              platform::events::Listener::function(
                                  [finish](platform::events::Event& e) { finish(std::nullopt, e.toString()); }));
-    try {
-        loader->load(platform::net::URLRequest(assetURL + path));
-    } catch (const std::exception& e) {
+    // A refused request is logged by the loader; the label hears of it as a failed load.
+    if (!loader->load(platform::net::URLRequest(assetURL + path))) {
         QLOG("Unable to load font def.");
         holder->reset();
-        platform::app::LoopQueue::post([done, why = std::string(e.what())]() { done(std::nullopt, why); });
+        platform::app::LoopQueue::post([done]() { done(std::nullopt, "the font address was refused"); });
     }
 }
 

@@ -3,6 +3,8 @@
 #include "platform/app/Clock.h"
 #include "platform/app/Timer.h"
 #include "platform/runtime/Log.h"
+#include "platform/runtime/RuntimeContext.h"
+#include "platform/runtime/WeakRef.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,20 +17,35 @@ struct DelayedCall {
     double due;
     uint64_t sequence;
     std::function<void()> fn;
-    std::weak_ptr<const void> life;
-    bool hasLife;
+    runtime::WeakRef<const void> life; // unguarded: the call has no owner
 };
 
+// The delayed calls and running timers of one runtime context; a context that ends stops its timers.
 struct SchedulerState {
     std::vector<std::shared_ptr<Scheduler::TimerEntry>> timers;
     std::vector<DelayedCall> calls;
     uint64_t sequence = 0;
+
+    ~SchedulerState() { clear(); }
+    void clear()
+    {
+        auto running = std::move(timers);
+        timers.clear();
+        calls.clear();
+        for (auto& entry : running) {
+            if (entry->timer) entry->timer->stop();
+        }
+    }
 };
 
 SchedulerState& state()
 {
-    static SchedulerState s;
-    return s;
+    return runtime::RuntimeContext::current().get<SchedulerState>();
+}
+
+bool ownerGone(const Timer& timer)
+{
+    return !timer.hasOwner();
 }
 } // namespace
 
@@ -44,10 +61,10 @@ void Scheduler::delay(std::function<void()> fn, double ms, std::weak_ptr<const v
         QLOG("ERROR: delayed call with an invalid delay; it runs on the next loop iteration");
         ms = 0;
     }
-    std::weak_ptr<const void> empty;
-    bool hasLife = life.owner_before(empty) || empty.owner_before(life);
+    auto link = runtime::WeakRef<const void>::isEmpty(life) ? runtime::WeakRef<const void>::unguarded(nullptr)
+                                                            : runtime::WeakRef<const void>::tiedTo(std::move(life));
     double due = static_cast<double>(Clock::nowMs()) + std::max(ms, 1.0);
-    state().calls.push_back({due, nextSequence(), std::move(fn), std::move(life), hasLife});
+    state().calls.push_back({due, nextSequence(), std::move(fn), std::move(link)});
 }
 
 std::shared_ptr<Scheduler::TimerEntry> Scheduler::addTimer(Timer* timer)
@@ -72,6 +89,14 @@ size_t Scheduler::runDue(int64_t nowMs)
         DelayedCall call;
     };
     std::vector<Due> due;
+    // Timers whose owner is gone stop here, before anything is due.
+    std::vector<std::shared_ptr<TimerEntry>> orphaned;
+    for (auto& entry : s.timers) {
+        if (entry->timer && entry->timer->_running && ownerGone(*entry->timer)) orphaned.push_back(entry);
+    }
+    for (auto& entry : orphaned) {
+        if (entry->timer) entry->timer->stop();
+    }
     s.timers.erase(std::remove_if(s.timers.begin(), s.timers.end(),
                                   [](const auto& e) { return !e->timer || !e->timer->_running; }),
                    s.timers.end());
@@ -95,13 +120,9 @@ size_t Scheduler::runDue(int64_t nowMs)
             auto keep = timer->weak_from_this().lock();
             timer->tick(nowMs);
         } else {
-            if (item.call.hasLife) {
-                auto keep = item.call.life.lock();
-                if (!keep) continue;
-                item.call.fn();
-            } else {
-                item.call.fn();
-            }
+            auto keep = item.call.life.lock();
+            if (item.call.life.isGuarded() && !keep) continue;
+            item.call.fn();
         }
         ++ran;
     }
@@ -114,6 +135,8 @@ std::optional<int64_t> Scheduler::nextDueMs()
     std::optional<double> earliest;
     for (auto& entry : s.timers) {
         if (!entry->timer || !entry->timer->_running) continue;
+        // An orphaned timer only waits to be stopped: the next iteration does that, whenever it comes.
+        if (ownerGone(*entry->timer)) continue;
         if (!earliest || entry->timer->_nextDue < *earliest) earliest = entry->timer->_nextDue;
     }
     for (auto& call : s.calls) {
@@ -137,13 +160,7 @@ size_t Scheduler::runningTimers()
 
 void Scheduler::clear()
 {
-    auto& s = state();
-    auto timers = std::move(s.timers);
-    s.timers.clear();
-    s.calls.clear();
-    for (auto& entry : timers) {
-        if (entry->timer) entry->timer->stop();
-    }
+    state().clear();
 }
 
 } // namespace platform::app

@@ -23,6 +23,18 @@ std::shared_ptr<Timer> Timer::create(double delayMs, int repeatCount)
     return std::make_shared<Timer>(delayMs, repeatCount);
 }
 
+std::shared_ptr<Timer> Timer::create(double delayMs, int repeatCount, std::weak_ptr<const void> owner)
+{
+    auto timer = create(delayMs, repeatCount);
+    timer->setOwner(std::move(owner));
+    return timer;
+}
+
+void Timer::setOwner(std::weak_ptr<const void> owner)
+{
+    _owner = runtime::WeakRef<const void>::tiedTo(std::move(owner));
+}
+
 Timer::Timer(double delayMs, int repeatCount) : _delay(validDelay(delayMs)), _repeatCount(std::max(repeatCount, 0)) { }
 
 Timer::~Timer()

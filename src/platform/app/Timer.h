@@ -2,9 +2,12 @@
 // A repeating or limited timer on the loop thread. It sends "timer" on each tick and, when its repeat count is
 // reached, "timerComplete" (both TimerEvents, on itself). While running it keeps itself alive when it is
 // shared-owned (create()), so a started timer completes even if its creator drops it; stop() lets it go.
+// A timer given an owner holds it weakly and stops, without another tick, once the owner is gone: a widget's
+// repeat timer ends with the widget.
 
 #include "platform/app/Scheduler.h"
 #include "platform/events/EventDispatcher.h"
+#include "platform/runtime/WeakRef.h"
 
 #include <memory>
 
@@ -14,6 +17,8 @@ class Timer : public events::EventDispatcher {
 public:
     // `delayMs` between ticks (Clock milliseconds); `repeatCount` 0 = until stopped.
     static std::shared_ptr<Timer> create(double delayMs, int repeatCount = 0);
+    // The same, tied to `owner` (see setOwner).
+    static std::shared_ptr<Timer> create(double delayMs, int repeatCount, std::weak_ptr<const void> owner);
     explicit Timer(double delayMs, int repeatCount = 0);
     ~Timer() override;
 
@@ -33,6 +38,12 @@ public:
     int currentCount() const { return _currentCount; }
     bool running() const { return _running; }
 
+    // Ties the timer to `owner`: once that object is gone the timer stops at its next due time, without a tick.
+    // An empty weak_ptr unties it.
+    void setOwner(std::weak_ptr<const void> owner);
+    // False once a timer tied to an owner has lost it.
+    bool hasOwner() const { return !_owner.isGuarded() || !_owner.expired(); }
+
 private:
     friend class Scheduler;
     // Called by the scheduler when the tick is due.
@@ -47,6 +58,7 @@ private:
     uint64_t _sequence = 0; // order among things due at the same time
     std::shared_ptr<Scheduler::TimerEntry> _entry;
     std::shared_ptr<Timer> _keepAlive; // self while running (shared-owned timers only)
+    runtime::WeakRef<const void> _owner;
     // Cleared by the destructor: a timer owned by value may be destroyed by one of its own listeners.
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };

@@ -109,7 +109,7 @@ void DisplayObject::setVisible(bool value)
 
 Stage* DisplayObject::stage() const
 {
-    return _stageLife.expired() ? nullptr : _stage;
+    return _stage.get();
 }
 
 void DisplayObject::setStage(Stage* stage)
@@ -119,12 +119,7 @@ void DisplayObject::setStage(Stage* stage)
 
 void DisplayObject::assignStage(Stage* stage)
 {
-    _stage = stage;
-    if (stage) {
-        _stageLife = stage->weak_from_this();
-    } else {
-        _stageLife.reset();
-    }
+    _stage = runtime::WeakRef<Stage>::of(stage);
 }
 
 DisplayObject* DisplayObject::root()

@@ -11,6 +11,7 @@
 #include "platform/geom/Matrix.h"
 #include "platform/geom/Point.h"
 #include "platform/geom/Rectangle.h"
+#include "platform/runtime/WeakRef.h"
 
 #include <memory>
 #include <optional>
@@ -151,8 +152,7 @@ private:
     std::string _name;
 
     DisplayObjectContainer* _parent = nullptr;
-    Stage* _stage = nullptr;
-    std::weak_ptr<const void> _stageLife;
+    runtime::WeakRef<Stage> _stage;
 
     std::shared_ptr<DisplayObject> _mask;
     DisplayObject* _maskOwner = nullptr;

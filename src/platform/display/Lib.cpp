@@ -1,11 +1,19 @@
 #include "platform/display/Lib.h"
 
+#include "platform/runtime/RuntimeContext.h"
+
 namespace platform::display {
+
+namespace {
+// The root clip of the runtime context.
+struct Root {
+    MovieClipPtr clip;
+};
+} // namespace
 
 MovieClipPtr& Lib::root()
 {
-    static MovieClipPtr clip;
-    return clip;
+    return runtime::RuntimeContext::current().get<Root>().clip;
 }
 
 MovieClipPtr Lib::current()

@@ -3,6 +3,8 @@
 #include "platform/display/Graphics.h"
 #include "platform/display/Renderer.h"
 #include "platform/display/Stage.h"
+#include "platform/runtime/RuntimeContext.h"
+#include "platform/runtime/WeakRef.h"
 
 #include <algorithm>
 
@@ -10,22 +12,20 @@ namespace platform::display {
 
 namespace {
 
-// The one drag of the program.
+// The one drag of the program (a service of the runtime context).
 struct Drag {
-    Sprite* sprite = nullptr;
-    std::weak_ptr<events::EventDispatcher> life;
+    runtime::WeakRef<Sprite> sprite;
     bool lockCenter = false;
     double offsetX = 0; // sprite position minus pointer, in the parent's coordinates
     double offsetY = 0;
     std::optional<geom::Rectangle> bounds; // normalised
 
-    Sprite* current() const { return life.expired() ? nullptr : sprite; }
+    Sprite* current() const { return sprite.get(); }
 };
 
 Drag& theDrag()
 {
-    static Drag drag;
-    return drag;
+    return runtime::RuntimeContext::current().get<Drag>();
 }
 
 // The pointer in the coordinates of `sprite`'s parent.
@@ -44,14 +44,14 @@ Sprite::Sprite() : _graphics(std::make_shared<Graphics>())
 
 Sprite::~Sprite()
 {
-    if (theDrag().sprite == this) theDrag() = Drag{};
+    auto* drag = runtime::RuntimeContext::findLive<Drag>();
+    if (drag && drag->sprite.address() == this) *drag = Drag{};
 }
 
 void Sprite::startDrag(bool lockCenter, const std::optional<geom::Rectangle>& bounds)
 {
     Drag drag;
-    drag.sprite = this;
-    drag.life = weak_from_this();
+    drag.sprite = runtime::WeakRef<Sprite>::of(this);
     drag.lockCenter = lockCenter;
     if (bounds) drag.bounds = bounds->normalized();
     Stage* s = stage();
@@ -79,7 +79,7 @@ void Sprite::updateDrag(double stageX, double stageY)
     const Drag& drag = theDrag();
     Sprite* sprite = drag.current();
     if (!sprite) return;
-    auto keep = sprite->weak_from_this().lock();
+    auto keep = drag.sprite.lock();
     geom::Point p = pointerInParent(*sprite, stageX, stageY);
     double nx = p.x + drag.offsetX;
     double ny = p.y + drag.offsetY;

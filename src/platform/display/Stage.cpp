@@ -9,6 +9,7 @@
 #include "platform/events/MouseEvent.h"
 #include "platform/events/TextEvent.h"
 #include "platform/runtime/Log.h"
+#include "platform/runtime/RuntimeContext.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,10 +20,14 @@ using events::MouseEvent;
 
 namespace {
 
+// Where the pointer was last seen on any stage of the runtime context.
+struct LastPointer {
+    geom::Point point;
+};
+
 geom::Point& sharedPointer()
 {
-    static geom::Point pointer;
-    return pointer;
+    return runtime::RuntimeContext::current().get<LastPointer>().point;
 }
 
 geom::Matrix childMatrix(const DisplayObject& child, const geom::Matrix& parentToStage)
@@ -115,15 +120,6 @@ Stage::~Stage()
 geom::Point Stage::lastPointer()
 {
     return sharedPointer();
-}
-
-Stage::Weak Stage::weakOf(InteractiveObject* object)
-{
-    Weak w;
-    if (!object) return w;
-    w.life = object->weak_from_this();
-    w.object = w.life.expired() ? nullptr : object;
-    return w;
 }
 
 void Stage::setStageSize(int width, int height)

@@ -6,6 +6,7 @@
 
 #include "platform/app/LoopClient.h"
 #include "platform/display/DisplayObjectContainer.h"
+#include "platform/runtime/WeakRef.h"
 
 #include <SDL.h>
 
@@ -93,13 +94,8 @@ public:
 private:
     Stage(int width, int height);
 
-    struct Weak {
-        InteractiveObject* object = nullptr;
-        std::weak_ptr<events::EventDispatcher> life;
-        InteractiveObject* get() const { return life.expired() ? nullptr : object; }
-        void reset() { *this = Weak{}; }
-    };
-    static Weak weakOf(InteractiveObject* object);
+    using Weak = runtime::WeakRef<InteractiveObject>;
+    static Weak weakOf(InteractiveObject* object) { return Weak::of(object); }
 
     void onPointerMove(double x, double y);
     void onButton(bool down, int button, double x, double y);

@@ -1,5 +1,7 @@
 #include "platform/events/EventDispatcher.h"
 
+#include "platform/runtime/RuntimeContext.h"
+
 #include <algorithm>
 
 namespace platform::events {
@@ -53,13 +55,50 @@ private:
 thread_local int t_dispatchDepth = 0;
 thread_local std::vector<std::unique_ptr<void, void (*)(void*)>> t_graveyard;
 
+void freeGraveyardAtOutermost()
+{
+    if (--t_dispatchDepth == 0 && !t_graveyard.empty()) {
+        auto dead = std::move(t_graveyard);
+        t_graveyard.clear();
+    }
+}
+
 } // namespace
+
+// One member of the broadcast: the list owns it, the dispatcher points at it while it listens.
+struct EventDispatcher::BroadcastEntry {
+    EventDispatcher* dispatcher;
+};
+
+// The "enterFrame" broadcast of one runtime context: ordinary members in order of first registration, then the
+// members that hear it last. Entries are never freed while a broadcast walks them; a member that leaves is
+// cleared and the lists are compacted once no broadcast runs.
+struct EventDispatcher::BroadcastList {
+    std::vector<std::unique_ptr<BroadcastEntry>> lanes[2];
+    int broadcasting = 0;
+    bool needsCompaction = false;
+    uint64_t deliveries = 0;
+
+    ~BroadcastList()
+    {
+        // Members outliving the context forget their entries (they join the next context's list afresh).
+        for (auto& lane : lanes)
+            for (auto& entry : lane)
+                if (entry->dispatcher) entry->dispatcher->_broadcastEntry = nullptr;
+    }
+    void compact()
+    {
+        if (broadcasting > 0 || !needsCompaction) return;
+        for (auto& lane : lanes) std::erase_if(lane, [](const auto& e) { return !e->dispatcher; });
+        needsCompaction = false;
+    }
+};
 
 EventDispatcher::EventDispatcher() = default;
 
 EventDispatcher::~EventDispatcher()
 {
-    if (_broadcastEntry) _broadcastEntry->alive = false;
+    leaveBroadcast();
     for (auto& list : _listeners) {
         if (list->dispatching == 0) continue;
         list->owner = nullptr;
@@ -67,10 +106,27 @@ EventDispatcher::~EventDispatcher()
     }
 }
 
-std::vector<std::shared_ptr<EventDispatcher::BroadcastEntry>>& EventDispatcher::broadcastList()
+EventDispatcher::BroadcastList* EventDispatcher::liveBroadcastList() const
 {
-    static std::vector<std::shared_ptr<BroadcastEntry>> list;
-    return list;
+    auto* context = runtime::RuntimeContext::live();
+    if (!context || context->generation() != _broadcastGeneration) return nullptr;
+    return context->find<BroadcastList>();
+}
+
+void EventDispatcher::leaveBroadcast()
+{
+    if (!_broadcastEntry) return;
+    if (BroadcastList* list = liveBroadcastList()) {
+        _broadcastEntry->dispatcher = nullptr;
+        list->needsCompaction = true;
+        list->compact();
+    }
+    _broadcastEntry = nullptr;
+}
+
+void EventDispatcher::setBroadcastLast(bool last)
+{
+    _broadcastLast = last;
 }
 
 EventDispatcher::TypeList* EventDispatcher::findList(const std::string& type) const
@@ -81,10 +137,22 @@ EventDispatcher::TypeList* EventDispatcher::findList(const std::string& type) co
     return nullptr;
 }
 
-void EventDispatcher::addEventListener(const std::string& type, const Listener& listener, bool useCapture, int priority,
-                                       bool /*useWeakReference*/)
+Connection EventDispatcher::addEventListener(const std::string& type, const Listener& listener, bool useCapture,
+                                             int priority, bool /*useWeakReference*/)
 {
-    if (!listener.isValid()) return;
+    if (!listener.isValid()) return {};
+    if (listener.isUnfollowed() && listener.unfollowedObject() != dynamic_cast<const void*>(this)) {
+#ifdef QUARVEL_VALIDATE
+        QLOG("ERROR: listener for \"", type,
+             "\" made on an object that is not shared yet; refused (add it once the "
+             "object is held by a shared_ptr)");
+        return {};
+#else
+        QLOG("ERROR: listener for \"", type,
+             "\" made on an object that is not shared yet; nothing tells when it "
+             "is gone (add it once the object is held by a shared_ptr)");
+#endif
+    }
     TypeList* list = findList(type);
     if (!list) {
         _listeners.push_back(std::make_unique<TypeList>());
@@ -93,14 +161,44 @@ void EventDispatcher::addEventListener(const std::string& type, const Listener& 
         list->owner = this;
     }
     auto& records = list->records;
+    Connection connection(this, type, listener, useCapture);
     for (const auto& record : records) {
-        if (!record->removed && record->useCapture == useCapture && record->listener == listener) return;
+        if (!record->removed && record->useCapture == useCapture && record->listener == listener) return connection;
     }
     // Stable insertion: after every record of the same or a higher priority.
     auto pos = std::find_if(records.begin(), records.end(), [&](const auto& r) { return r->priority < priority; });
     records.insert(pos, std::make_unique<Record>(Record{listener, useCapture, priority}));
     ++(useCapture ? list->captureCount : list->otherCount);
     updateBroadcastMembership(type);
+    return connection;
+}
+
+bool EventDispatcher::isRegistered(const std::string& type, const Listener& listener, bool useCapture) const
+{
+    TypeList* list = findList(type);
+    if (!list) return false;
+    return std::any_of(list->records.begin(), list->records.end(), [&](const auto& r) {
+        return !r->removed && r->useCapture == useCapture && r->listener == listener && r->listener.isAlive();
+    });
+}
+
+Connection::Connection(EventDispatcher* dispatcher, std::string type, const Listener& listener, bool useCapture)
+    : _dispatcher(runtime::WeakRef<EventDispatcher>::of(dispatcher)), _type(std::move(type)),
+      _listener(listener.identity()), _useCapture(useCapture)
+{
+    // A dispatcher that is not shared-owned cannot be followed; such a handle removes nothing.
+}
+
+void Connection::disconnect()
+{
+    if (auto dispatcher = _dispatcher.lock()) dispatcher->removeEventListener(_type, _listener, _useCapture);
+    _dispatcher.reset();
+}
+
+bool Connection::connected() const
+{
+    auto* dispatcher = _dispatcher.get();
+    return dispatcher && dispatcher->isRegistered(_type, _listener, _useCapture);
 }
 
 void EventDispatcher::removeEventListener(const std::string& type, const Listener& listener, bool useCapture)
@@ -170,12 +268,18 @@ void EventDispatcher::updateBroadcastMembership(const std::string& type)
     TypeList* list = findList(Event::ENTER_FRAME);
     bool listens =
         list && std::any_of(list->records.begin(), list->records.end(), [](const auto& r) { return !r->removed; });
+    // An entry of a context that has ended is gone with it.
+    if (_broadcastEntry && !liveBroadcastList()) _broadcastEntry = nullptr;
     if (listens && !_broadcastEntry) {
-        _broadcastEntry = std::make_shared<BroadcastEntry>(BroadcastEntry{this});
-        broadcastList().push_back(_broadcastEntry);
+        auto& context = runtime::RuntimeContext::current();
+        if (context.isEnding()) return;
+        auto& broadcast = context.get<BroadcastList>();
+        auto& lane = broadcast.lanes[_broadcastLast ? 1 : 0];
+        lane.push_back(std::make_unique<BroadcastEntry>(BroadcastEntry{this}));
+        _broadcastEntry = lane.back().get();
+        _broadcastGeneration = context.generation();
     } else if (!listens && _broadcastEntry) {
-        _broadcastEntry->alive = false;
-        _broadcastEntry.reset();
+        leaveBroadcast();
     }
 }
 
@@ -215,6 +319,18 @@ void EventDispatcher::invokeListeners(Event& event, bool captureListeners, bool 
     }
     --list->dispatching;
     if (list->needsCompaction) compact(list);
+}
+
+void EventDispatcher::deliverAtTarget(Event& event)
+{
+    event._target = this;
+    event._currentTarget = this;
+    event._eventPhase = EventPhase::AT_TARGET;
+    event._stopped = false;
+    event._stoppedImmediate = false;
+    ++t_dispatchDepth;
+    invokeListeners(event, false, true);
+    freeGraveyardAtOutermost();
 }
 
 bool EventDispatcher::dispatchEvent(Event& event)
@@ -262,10 +378,7 @@ bool EventDispatcher::dispatchEvent(Event& event)
     }
 
     bool notPrevented = !event._defaultPrevented;
-    if (--t_dispatchDepth == 0 && !t_graveyard.empty()) {
-        auto dead = std::move(t_graveyard);
-        t_graveyard.clear();
-    }
+    freeGraveyardAtOutermost();
     event._target = savedTarget;
     event._currentTarget = savedCurrent;
     event._eventPhase = savedPhase;
@@ -276,20 +389,39 @@ bool EventDispatcher::dispatchEvent(Event& event)
 
 void EventDispatcher::broadcastEnterFrame()
 {
-    auto& list = broadcastList();
-    std::erase_if(list, [](const auto& e) { return !e->alive; });
-    auto snapshot = list;
+    auto& context = runtime::RuntimeContext::current();
+    auto* broadcast = context.find<BroadcastList>();
+    if (!broadcast) return;
     Event event(Event::ENTER_FRAME);
-    for (const auto& entry : snapshot) {
-        if (!entry->alive) continue;
-        entry->dispatcher->dispatchEvent(event);
+    ++broadcast->broadcasting;
+    // Members are read by index: the lanes may grow meanwhile, and those who join now hear the next broadcast.
+    for (auto& lane : broadcast->lanes) {
+        const size_t count = lane.size();
+        for (size_t k = 0; k < count; ++k) {
+            EventDispatcher* member = lane[k]->dispatcher;
+            if (!member) continue;
+            ++broadcast->deliveries;
+            member->deliverAtTarget(event);
+        }
     }
+    --broadcast->broadcasting;
+    broadcast->compact();
 }
 
 size_t EventDispatcher::enterFrameListenerCount()
 {
-    auto& list = broadcastList();
-    return static_cast<size_t>(std::count_if(list.begin(), list.end(), [](const auto& e) { return e->alive; }));
+    auto* broadcast = runtime::RuntimeContext::current().find<BroadcastList>();
+    if (!broadcast) return 0;
+    size_t n = 0;
+    for (const auto& lane : broadcast->lanes)
+        n += static_cast<size_t>(std::count_if(lane.begin(), lane.end(), [](const auto& e) { return e->dispatcher; }));
+    return n;
+}
+
+uint64_t EventDispatcher::broadcastDeliveries()
+{
+    auto* broadcast = runtime::RuntimeContext::current().find<BroadcastList>();
+    return broadcast ? broadcast->deliveries : 0;
 }
 
 } // namespace platform::events

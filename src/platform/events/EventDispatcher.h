@@ -2,13 +2,18 @@
 // Base of every display object and of the program's non-display event sources. Dispatch is synchronous:
 // dispatchEvent returns after every listener ran. A display object takes part in capture and bubble phases by
 // overriding collectPropagationPath; any other dispatcher delivers in the target phase only.
-// "enterFrame" is a broadcast: every dispatcher with an "enterFrame" listener gets it, on the display list or not.
+// "enterFrame" is a broadcast: every dispatcher with an "enterFrame" listener gets it at target, on the display
+// list or not.
 
+#include "platform/events/Connection.h"
 #include "platform/events/Event.h"
 #include "platform/events/Listener.h"
 
+#include <concepts>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace platform::events {
@@ -23,13 +28,23 @@ public:
     // Adding a listener that is already registered for this type and phase adds nothing (its first priority
     // stays). Higher priorities run first; equal ones in order of registration. `useWeakReference` is taken as
     // an ordinary registration: listener lifetimes come from the Listener's owner, never from collection.
-    void addEventListener(const std::string& type, const Listener& listener, bool useCapture = false, int priority = 0,
-                          bool useWeakReference = false);
+    // Returns the handle that removes the registration (an empty one when nothing was added). A method listener
+    // on an object that is not shared-owned yet (Listener::isUnfollowed) is logged unless it sits on that object
+    // itself, and refused in validation builds.
+    Connection addEventListener(const std::string& type, const Listener& listener, bool useCapture = false,
+                                int priority = 0, bool useWeakReference = false);
     template <typename T, typename E>
-    void addEventListener(const std::string& type, T* self, void (T::*fn)(E&), bool useCapture = false,
-                          int priority = 0)
+    Connection addEventListener(const std::string& type, T* self, void (T::*fn)(E&), bool useCapture = false,
+                                int priority = 0)
     {
-        addEventListener(type, Listener::method(self, fn), useCapture, priority);
+        return addEventListener(type, Listener::method(self, fn), useCapture, priority);
+    }
+    // A lambda or function: a fresh registration each call, removed through the returned handle.
+    template <typename F>
+    requires(std::invocable<F&, Event&> && !std::is_same_v<std::decay_t<F>, Listener>) Connection
+        addEventListener(const std::string& type, F&& fn, bool useCapture = false, int priority = 0)
+    {
+        return addEventListener(type, Listener::function(Listener::Fn(std::forward<F>(fn))), useCapture, priority);
     }
 
     void removeEventListener(const std::string& type, const Listener& listener, bool useCapture = false);
@@ -52,10 +67,19 @@ public:
     bool dispatchEvent(Event& event);
     bool dispatchEvent(const std::shared_ptr<Event>& event) { return event ? dispatchEvent(*event) : false; }
 
-    // Sends "enterFrame" to every dispatcher that listens for it, in order of first registration.
+    // Sends "enterFrame" to every dispatcher that listens for it, at target only, in order of first
+    // registration; then to the dispatchers that asked to hear it last (setBroadcastLast), in their order.
+    // Dispatchers that start listening during the broadcast hear the next one.
     static void broadcastEnterFrame();
     // Number of dispatchers currently registered for the broadcast (for tests and diagnostics).
     static size_t enterFrameListenerCount();
+    // Listener calls the broadcasts of the live context made so far (for tests and benchmarks).
+    static uint64_t broadcastDeliveries();
+
+    // A dispatcher that hears the broadcast after every ordinary one: a fixed step of the frame that must see
+    // what this frame's listeners did (the tween engine). Takes effect with its next registration.
+    void setBroadcastLast(bool last);
+    bool isBroadcastLast() const { return _broadcastLast; }
 
     template <typename T> std::shared_ptr<T> sharedAs() { return std::dynamic_pointer_cast<T>(shared_from_this()); }
 
@@ -64,6 +88,7 @@ protected:
     virtual void collectPropagationPath(std::vector<EventDispatcher*>& ancestors) const;
 
 private:
+    friend class Connection;
     struct Record {
         Listener listener;
         bool useCapture;
@@ -85,22 +110,27 @@ private:
         // the outermost dispatch ends, and the walk stops without touching the dispatcher again.
         EventDispatcher* owner = nullptr;
     };
-    struct BroadcastEntry {
-        EventDispatcher* dispatcher;
-        bool alive = true;
-    };
+    struct BroadcastEntry;
+    struct BroadcastList;
 
     TypeList* findList(const std::string& type) const;
+    bool isRegistered(const std::string& type, const Listener& listener, bool useCapture) const;
+    // Runs this node's listeners for a broadcast: target phase only, no propagation path.
+    void deliverAtTarget(Event& event);
     // Runs this node's listeners of one phase family (capture registrations or the others).
     void invokeListeners(Event& event, bool captureListeners, bool bothFamilies);
     // Drops removed records and records of gone owners; drops the list itself when it is empty.
     void compact(TypeList* list);
     void updateBroadcastMembership(const std::string& type);
-    static std::vector<std::shared_ptr<BroadcastEntry>>& broadcastList();
+    void leaveBroadcast();
+    BroadcastList* liveBroadcastList() const;
 
     // Few types per dispatcher: a short list searched in order beats hashing the type on every dispatch.
     std::vector<std::unique_ptr<TypeList>> _listeners;
-    std::shared_ptr<BroadcastEntry> _broadcastEntry;
+    // This dispatcher's place in the broadcast list of the context it joined (generation), if any.
+    BroadcastEntry* _broadcastEntry = nullptr;
+    uint64_t _broadcastGeneration = 0;
+    bool _broadcastLast = false;
 };
 
 using EventDispatcherPtr = std::shared_ptr<EventDispatcher>;

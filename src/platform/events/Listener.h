@@ -1,10 +1,11 @@
 #pragma once
 // A listener with identity: (owner, handler) decides equality, so registering the same one twice adds
-// nothing and removal finds it. An owner held through a weak_ptr ends the registration when it is gone:
+// nothing and removal finds it. An owner followed through a WeakRef ends the registration when it is gone:
 // the dispatcher then skips and drops it instead of calling into a destroyed object.
 
 #include "platform/events/Event.h"
 #include "platform/runtime/Log.h"
+#include "platform/runtime/WeakRef.h"
 
 #include <array>
 #include <cstring>
@@ -23,17 +24,31 @@ public:
     // obj->fn(event) for as long as obj lives. The event is passed as E& (checked; a mismatch is logged).
     template <typename T, typename E> static Listener method(const std::shared_ptr<T>& obj, void (T::*fn)(E&))
     {
-        return method(obj.get(), std::weak_ptr<const void>(obj), fn);
+        return method(obj.get(), runtime::WeakRef<const void>(obj), fn);
     }
 
-    // self->fn(event); self's lifetime is taken from enable_shared_from_this when it is already shared-owned
-    // (inside a constructor it is not: then the owner must remove the listener before it goes, or the
-    // listener must sit on self, whose lifetime is the dispatcher's own).
+    // self->fn(event), for as long as self lives, when self is shared-owned (enable_shared_from_this). Inside a
+    // constructor it is not yet: such a listener cannot tell when self is gone. It is accepted only on self's
+    // own dispatcher (whose lifetime is self's); anywhere else it is logged, and refused in validation builds
+    // (see EventDispatcher::addEventListener). Removing it works either way.
     template <typename T, typename E> static Listener method(T* self, void (T::*fn)(E&))
     {
-        std::weak_ptr<const void> life;
-        if constexpr (requires { self->weak_from_this(); }) life = self->weak_from_this();
-        return method(self, life, fn);
+        runtime::WeakRef<const void> life = runtime::WeakRef<const void>::unguarded(self);
+        const void* unfollowed = nullptr;
+        if constexpr (requires { self->weak_from_this(); }) {
+            auto weak = std::weak_ptr<const void>(self->weak_from_this());
+            if (runtime::WeakRef<const void>::isEmpty(weak)) {
+                if constexpr (std::is_polymorphic_v<T>)
+                    unfollowed = dynamic_cast<const void*>(self);
+                else
+                    unfollowed = self;
+            } else {
+                life = runtime::WeakRef<const void>(self, weak);
+            }
+        }
+        Listener l = method(self, life, fn);
+        l._unfollowed = unfollowed;
+        return l;
     }
 
     // A free function or lambda identified by (owner, tag): adding it again with the same pair adds nothing.
@@ -45,11 +60,12 @@ public:
         std::memcpy(l._key.data(), &tag, sizeof(tag));
         l._type = &typeid(void);
         l._fn = std::move(fn);
-        l.setLife(life);
+        l._life = runtime::WeakRef<const void>::tiedTo(std::move(life));
         return l;
     }
 
-    // An anonymous callback: a fresh identity each call; keep the Listener to remove it later.
+    // An anonymous callback: a fresh identity each call; keep the Listener (or the Connection that adding it
+    // returns) to remove it later.
     static Listener function(Fn fn)
     {
         static char counterTag;
@@ -65,13 +81,26 @@ public:
 
     bool isValid() const { return static_cast<bool>(_fn); }
     // False once the owner this listener was tied to is gone.
-    bool isAlive() const { return !_hasLife || !_life.expired(); }
+    bool isAlive() const { return !_life.isGuarded() || !_life.expired(); }
     const void* owner() const { return _owner; }
+    // A method listener made on an object that was not shared-owned yet: nothing tells when it is gone.
+    bool isUnfollowed() const { return _unfollowed != nullptr; }
+    // That object's address (its most-derived one), or null.
+    const void* unfollowedObject() const { return _unfollowed; }
+    // The same identity without the handler (what a connection keeps, so it holds nothing the handler captured).
+    Listener identity() const
+    {
+        Listener l;
+        l._owner = _owner;
+        l._key = _key;
+        l._type = _type;
+        return l;
+    }
 
     // Calls the handler unless its owner is gone; the owner is kept alive for the call.
     void operator()(Event& event) const
     {
-        if (!_hasLife) {
+        if (!_life.isGuarded()) {
             _fn(event);
             return;
         }
@@ -80,7 +109,8 @@ public:
     }
 
 private:
-    template <typename T, typename E> static Listener method(T* self, std::weak_ptr<const void> life, void (T::*fn)(E&))
+    template <typename T, typename E>
+    static Listener method(T* self, runtime::WeakRef<const void> life, void (T::*fn)(E&))
     {
         Listener l;
         l._owner = static_cast<const void*>(self);
@@ -99,24 +129,16 @@ private:
                 (self->*fn)(*typed);
             }
         };
-        l.setLife(life);
+        l._life = std::move(life);
         return l;
-    }
-
-    void setLife(const std::weak_ptr<const void>& life)
-    {
-        // A weak_ptr that never pointed at anything is empty, not expired: owner_before tells them apart.
-        std::weak_ptr<const void> empty;
-        _hasLife = life.owner_before(empty) || empty.owner_before(life);
-        _life = life;
     }
 
     const void* _owner = nullptr;
     std::array<unsigned char, 2 * sizeof(void*)> _key{};
     const std::type_info* _type = nullptr;
     Fn _fn;
-    std::weak_ptr<const void> _life;
-    bool _hasLife = false;
+    runtime::WeakRef<const void> _life;
+    const void* _unfollowed = nullptr;
 };
 
 } // namespace platform::events

@@ -4,6 +4,7 @@
 #include "platform/events/SecurityErrorEvent.h"
 #include "platform/media/AudioMixer.h"
 #include "platform/runtime/Log.h"
+#include "platform/runtime/Refusal.h"
 
 namespace platform::media {
 
@@ -68,16 +69,16 @@ bool Sound::decode(const uint8_t* bytes, size_t size)
     return true;
 }
 
-void Sound::load(const platform::net::URLRequest& request)
+bool Sound::load(const platform::net::URLRequest& request)
 {
-    platform::net::URLLoader::checkURL(request.url());
+    if (!platform::runtime::Refusal::guard([&] { platform::net::URLLoader::checkURL(request.url()); })) return false;
     _name = platform::net::URLRequest::withoutQuery(request.url());
     if (_loader) _loader->removeAllEventListeners();
     _loader = platform::net::URLLoader::create();
     _loader->addEventListener(Event::COMPLETE, this, &Sound::onLoaded);
     _loader->addEventListener(IOErrorEvent::IO_ERROR, this, &Sound::onFailed);
     _loader->addEventListener(SecurityErrorEvent::SECURITY_ERROR, this, &Sound::onFailed);
-    _loader->load(request);
+    return _loader->load(request);
 }
 
 void Sound::onLoaded(Event&)

@@ -24,13 +24,13 @@ public:
     static std::shared_ptr<Sound> create() { return std::make_shared<Sound>(); }
     // Decodes bytes at once; null (logged) when they are no sound the mixer knows. `name` is the text form.
     static std::shared_ptr<Sound> fromBytes(const uint8_t* bytes, size_t size, const std::string& name);
-    // A sound that starts loading from the request at once (throws like load()).
+    // A sound that starts loading from the request at once (refused requests as load()).
     static std::shared_ptr<Sound> fromRequest(const platform::net::URLRequest& request);
 
     Sound() = default;
 
-    // Throws platform::runtime::Error for an address that cannot be fetched.
-    void load(const platform::net::URLRequest& request);
+    // False when the request is refused (as URLLoader::load refuses it; logged, nothing follows).
+    bool load(const platform::net::URLRequest& request);
 
     // Plays from the start with `loops` extra repeats. Null when the sound has nothing loaded, no mixer
     // channel is free or there is no audio device. `startTime` (ms) skips into the sound.

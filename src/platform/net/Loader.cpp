@@ -5,6 +5,7 @@
 #include "platform/events/IOErrorEvent.h"
 #include "platform/events/ProgressEvent.h"
 #include "platform/events/SecurityErrorEvent.h"
+#include "platform/runtime/Refusal.h"
 
 namespace platform::net {
 
@@ -29,9 +30,9 @@ void Loader::dropTransfer()
     _transfer.reset();
 }
 
-void Loader::load(const URLRequest& request, const LoaderContext*)
+bool Loader::load(const URLRequest& request, const LoaderContext*)
 {
-    URLLoader::checkURL(request.url());
+    if (!runtime::Refusal::guard([&] { URLLoader::checkURL(request.url()); })) return false;
     dropTransfer();
     _info->_url = URLRequest::withoutQuery(request.url());
     _info->_bytesLoaded = 0;
@@ -42,8 +43,9 @@ void Loader::load(const URLRequest& request, const LoaderContext*)
     transfer->addEventListener(Event::COMPLETE, this, &Loader::onComplete);
     transfer->addEventListener(IOErrorEvent::IO_ERROR, this, &Loader::onFailed);
     transfer->addEventListener(SecurityErrorEvent::SECURITY_ERROR, this, &Loader::onFailed);
-    transfer->load(request);
+    bool started = transfer->load(request);
     _transfer = std::move(transfer);
+    return started;
 }
 
 void Loader::unload()

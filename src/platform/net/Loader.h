@@ -22,7 +22,8 @@ public:
     ~Loader() override;
 
     // Throws platform::runtime::Error for an address that cannot be fetched (see URLLoader::load).
-    void load(const URLRequest& request, const LoaderContext* context = nullptr);
+    // False when the request is refused (as URLLoader::load refuses it; logged, nothing follows).
+    bool load(const URLRequest& request, const LoaderContext* context = nullptr);
     // Drops the content (and forgets a load in flight).
     void unload();
 

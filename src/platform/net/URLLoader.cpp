@@ -6,6 +6,7 @@
 #include "platform/events/SecurityErrorEvent.h"
 #include "platform/net/HttpWorker.h"
 #include "platform/runtime/Error.h"
+#include "platform/runtime/Refusal.h"
 
 #include <algorithm>
 #include <cctype>
@@ -42,7 +43,12 @@ void URLLoader::checkURL(const std::string& url)
         throw platform::runtime::Error("Error #2032: Stream Error. Invalid URL: " + URLRequest::withoutQuery(url));
 }
 
-void URLLoader::load(const URLRequest& request)
+bool URLLoader::load(const URLRequest& request)
+{
+    return runtime::Refusal::guard([&] { start(request); });
+}
+
+void URLLoader::start(const URLRequest& request)
 {
     checkURL(request.url());
     const std::string& method = request.method();

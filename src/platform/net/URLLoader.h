@@ -27,9 +27,10 @@ public:
     static std::shared_ptr<URLLoader> create() { return std::make_shared<URLLoader>(); }
     URLLoader() = default;
 
-    // Starts the transfer. Throws platform::runtime::Error for an address that is not http or https, or a
-    // method other than GET and POST (the text names the URL without its query).
-    void load(const URLRequest& request);
+    // Starts the transfer; false when it is refused: an address that is not http or https, a method other
+    // than GET and POST, or a loader not held by a shared_ptr. A refusal is logged (the text names the URL
+    // without its query) and nothing follows; callers that must tell the user check the result.
+    bool load(const URLRequest& request);
 
     // The reply of the last finished request; nullopt before any and after a failure without a body.
     const std::optional<std::string>& data() const { return _data; }
@@ -38,10 +39,12 @@ public:
     // Requests started on this loader and not delivered yet.
     int pendingLoads() const { return _pending; }
 
-    // Checks an address the way load() does; throws platform::runtime::Error when it cannot be fetched.
+    // Checks an address the way load() does; throws platform::runtime::Error when it cannot be fetched (inside
+    // the layer, under a runtime::Refusal guard).
     static void checkURL(const std::string& url);
 
 private:
+    void start(const URLRequest& request);
     void deliver(const std::string& url, const HttpResult& result);
 
     std::optional<std::string> _data;

@@ -1,6 +1,7 @@
 #include "platform/net/URLNavigator.h"
 
 #include "platform/runtime/Error.h"
+#include "platform/runtime/Refusal.h"
 
 #include <cctype>
 #include <cerrno>
@@ -109,14 +110,16 @@ std::string URLNavigator::resolve(const std::string& url)
     return resolved;
 }
 
-void URLNavigator::navigateToURL(const URLRequest& request, const std::string& target)
+bool URLNavigator::navigateToURL(const URLRequest& request, const std::string& target)
 {
     (void)target;
-    std::string url = resolve(request.url());
-    bool started = state().opener ? state().opener(url) : spawnOpener(url);
-    if (!started)
-        throw platform::runtime::Error("Error #2137: cannot open " + URLRequest::withoutQuery(url) +
-                                       ": the browser could not be started");
+    return runtime::Refusal::guard([&] {
+        std::string url = resolve(request.url());
+        bool started = state().opener ? state().opener(url) : spawnOpener(url);
+        if (!started)
+            throw platform::runtime::Error("Error #2137: cannot open " + URLRequest::withoutQuery(url) +
+                                           ": the browser could not be started");
+    });
 }
 
 bool URLNavigator::spawnOpener(const std::string& url)

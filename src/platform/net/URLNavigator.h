@@ -16,13 +16,13 @@ public:
     // Starts the opener for `url`; returns false when it could not be started.
     using Opener = std::function<bool(const std::string& url)>;
 
-    // Throws platform::runtime::Error (text without the query) for an address that is not http or https after
-    // resolution, for a relative address without a base, or when the opener cannot be started.
-    static void navigateToURL(const URLRequest& request, const std::string& target = "_blank");
+    // Refuses (text without the query) an address that is not http or https after resolution, a relative
+    // address without a base, and an opener that cannot be started: logged, false returned.
+    static bool navigateToURL(const URLRequest& request, const std::string& target = "_blank");
 
     static void setBaseURL(const std::string& base);
     static const std::string& baseURL();
-    // The absolute address navigateToURL would open (throws like it).
+    // The absolute address navigateToURL would open; throws platform::runtime::Error where it refuses.
     static std::string resolve(const std::string& url);
 
     // Replaces how pages are opened (tests record instead of starting a browser); empty restores xdg-open.

@@ -4,6 +4,7 @@
 #include "platform/physics/Space.h"
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Log.h"
+#include "platform/runtime/Refusal.h"
 
 #include <chipmunk/chipmunk.h>
 #include <chipmunk/chipmunk_structs.h>
@@ -34,7 +35,8 @@ cpBodyType engineType(BodyType type)
 
 std::shared_ptr<Body> Body::create(BodyType type, Vec2 position)
 {
-    Vec2::requireFinite(position, "Body::position");
+    // A refused position leaves the body at the origin.
+    if (!runtime::Refusal::guard([&] { Vec2::requireFinite(position, "Body::position"); })) position = Vec2();
     return std::shared_ptr<Body>(new Body(type, position));
 }
 
@@ -101,9 +103,11 @@ void Body::requireMovable(const char* what) const
 
 void Body::setPosition(Vec2 position)
 {
-    Vec2::requireFinite(position, "Body::position");
-    requireMovable("move");
-    cpBodySetPosition(_cp, cpv(position.x, position.y));
+    runtime::Refusal::guard([&] {
+        Vec2::requireFinite(position, "Body::position");
+        requireMovable("move");
+        cpBodySetPosition(_cp, cpv(position.x, position.y));
+    });
 }
 
 Vec2 Body::velocity() const
@@ -114,9 +118,11 @@ Vec2 Body::velocity() const
 
 void Body::setVelocity(Vec2 velocity)
 {
-    Vec2::requireFinite(velocity, "Body::velocity");
-    if (_type == BodyType::STATIC) throw runtime::Error("Error: Cannot give a static body a velocity");
-    cpBodySetVelocity(_cp, cpv(velocity.x, velocity.y));
+    runtime::Refusal::guard([&] {
+        Vec2::requireFinite(velocity, "Body::velocity");
+        if (_type == BodyType::STATIC) throw runtime::Error("Error: Cannot give a static body a velocity");
+        cpBodySetVelocity(_cp, cpv(velocity.x, velocity.y));
+    });
 }
 
 double Body::rotation() const
@@ -126,9 +132,11 @@ double Body::rotation() const
 
 void Body::setRotation(double radians)
 {
-    Vec2::requireFinite(radians, "Body::rotation");
-    requireMovable("rotate");
-    cpBodySetAngle(_cp, radians);
+    runtime::Refusal::guard([&] {
+        Vec2::requireFinite(radians, "Body::rotation");
+        requireMovable("rotate");
+        cpBodySetAngle(_cp, radians);
+    });
 }
 
 double Body::angularVel() const
@@ -138,9 +146,11 @@ double Body::angularVel() const
 
 void Body::setAngularVel(double radiansPerSecond)
 {
-    Vec2::requireFinite(radiansPerSecond, "Body::angularVel");
-    if (_type == BodyType::STATIC) throw runtime::Error("Error: Cannot give a static body a velocity");
-    cpBodySetAngularVelocity(_cp, radiansPerSecond);
+    runtime::Refusal::guard([&] {
+        Vec2::requireFinite(radiansPerSecond, "Body::angularVel");
+        if (_type == BodyType::STATIC) throw runtime::Error("Error: Cannot give a static body a velocity");
+        cpBodySetAngularVelocity(_cp, radiansPerSecond);
+    });
 }
 
 Vec2 Body::force() const
@@ -151,9 +161,12 @@ Vec2 Body::force() const
 
 void Body::applyForce(Vec2 force)
 {
-    Vec2::requireFinite(force, "Body::force");
-    if (_type != BodyType::DYNAMIC || !_inEngine) return;
-    cpBodyApplyForceAtWorldPoint(_cp, cpv(force.x, force.y), cpBodyLocalToWorld(_cp, cpBodyGetCenterOfGravity(_cp)));
+    runtime::Refusal::guard([&] {
+        Vec2::requireFinite(force, "Body::force");
+        if (_type != BodyType::DYNAMIC || !_inEngine) return;
+        cpBodyApplyForceAtWorldPoint(_cp, cpv(force.x, force.y),
+                                     cpBodyLocalToWorld(_cp, cpBodyGetCenterOfGravity(_cp)));
+    });
 }
 
 void Body::setAllowRotation(bool allow)
@@ -186,8 +199,11 @@ double Body::gravMass() const
 
 void Body::setGravMass(double mass)
 {
-    Vec2::requireNotNaN(mass, "Body::gravMass");
-    _gravMass = mass;
+    runtime::Refusal::guard([&] {
+        Vec2::requireNotNaN(mass, "Body::gravMass");
+        Vec2::requireFinite(mass, "Body::gravMass");
+        _gravMass = mass;
+    });
 }
 
 bool Body::isSleeping() const
@@ -225,32 +241,35 @@ double Body::inertia() const
 
 void Body::applyImpulse(Vec2 impulse, const Vec2* pos, bool sleepable)
 {
-    Vec2::requireFinite(impulse, "Body::applyImpulse impulse");
-    if (pos) Vec2::requireFinite(*pos, "Body::applyImpulse position");
-    if (_type != BodyType::DYNAMIC) return;
-    double m = mass();
-    if (!(m > 0.0)) return;
-    cpBody* b = _cp;
-    double mInv = _inEngine ? b->m_inv : 1.0 / m;
-    cpVect v = cpvadd(b->v, cpvmult(cpv(impulse.x, impulse.y), mInv));
-    if (!std::isfinite(v.x) || !std::isfinite(v.y))
-        throw runtime::Error("Error: Body::applyImpulse: the impulse would give an infinite velocity; velocities "
-                             "must be finite");
-    if (!_inEngine) {
-        // Outside a space the engine has not derived mass and moment; a push at the centre is all that is defined.
+    runtime::Refusal::guard([&] {
+        Vec2::requireFinite(impulse, "Body::applyImpulse impulse");
+        if (pos) Vec2::requireFinite(*pos, "Body::applyImpulse position");
+        if (_type != BodyType::DYNAMIC) return;
+        double m = mass();
+        if (!(m > 0.0)) return;
+        cpBody* b = _cp;
+        double mInv = _inEngine ? b->m_inv : 1.0 / m;
+        cpVect v = cpvadd(b->v, cpvmult(cpv(impulse.x, impulse.y), mInv));
+        if (!std::isfinite(v.x) || !std::isfinite(v.y))
+            throw runtime::Error("Error: Body::applyImpulse: the impulse would give an infinite velocity; velocities "
+                                 "must be finite");
+        if (!_inEngine) {
+            // Outside a space the engine has not derived mass and moment; a push at the centre is all that is defined.
+            b->v = v;
+            return;
+        }
+        // Written directly: the engine's own impulse call would wake a sleeping body even when it may sleep on.
+        cpVect at = pos ? cpv(pos->x, pos->y) : cpBodyLocalToWorld(b, b->cog);
+        cpVect r = cpvsub(at, cpTransformPoint(b->transform, b->cog));
+        double w = b->w + b->i_inv * cpvcross(r, cpv(impulse.x, impulse.y));
+        if (!std::isfinite(w))
+            throw runtime::Error(
+                "Error: Body::applyImpulse: the impulse would give an infinite spin; velocities must be "
+                "finite");
         b->v = v;
-        return;
-    }
-    // Written directly: the engine's own impulse call would wake a sleeping body even when it may sleep on.
-    cpVect at = pos ? cpv(pos->x, pos->y) : cpBodyLocalToWorld(b, b->cog);
-    cpVect r = cpvsub(at, cpTransformPoint(b->transform, b->cog));
-    double w = b->w + b->i_inv * cpvcross(r, cpv(impulse.x, impulse.y));
-    if (!std::isfinite(w))
-        throw runtime::Error("Error: Body::applyImpulse: the impulse would give an infinite spin; velocities must be "
-                             "finite");
-    b->v = v;
-    b->w = w;
-    if (!sleepable) cpBodyActivate(b);
+        b->w = w;
+        if (!sleepable) cpBodyActivate(b);
+    });
 }
 
 void Body::setSpace(Space* space)
@@ -367,7 +386,12 @@ void Body::leaveEngine()
 
 AABB Body::bounds() const
 {
-    if (_shapes.empty()) throw runtime::Error("Error: Body bounds only makes sense if it contains shapes");
+    if (_shapes.empty()) {
+        // Refused: a body without shapes answers with an empty box at its position.
+        runtime::Refusal::refuse("Error: Body bounds only makes sense if it contains shapes");
+        Vec2 p = position();
+        return AABB(p.x, p.y, 0, 0);
+    }
     double minX = std::numeric_limits<double>::infinity(), minY = minX, maxX = -minX, maxY = -minX;
     for (const auto& shape : _shapes) {
         AABB b = shape->bounds();
@@ -381,25 +405,33 @@ AABB Body::bounds() const
 
 void Body::translateShapes(Vec2 offset)
 {
-    Vec2::requireNotNaN(offset, "Body::translateShapes");
-    for (const auto& shape : _shapes) shape->translate(offset);
+    runtime::Refusal::guard([&] {
+        Vec2::requireNotNaN(offset, "Body::translateShapes");
+        Vec2::requireFinite(offset, "Body::translateShapes");
+        for (const auto& shape : _shapes) shape->translate(offset);
+    });
 }
 
 void Body::rotateShapes(double radians)
 {
-    Vec2::requireNotNaN(radians, "Body::rotateShapes angle");
-    for (const auto& shape : _shapes) shape->rotate(radians);
+    runtime::Refusal::guard([&] {
+        Vec2::requireNotNaN(radians, "Body::rotateShapes angle");
+        Vec2::requireFinite(radians, "Body::rotateShapes angle");
+        for (const auto& shape : _shapes) shape->rotate(radians);
+    });
 }
 
 void Body::scaleShapes(double sx, double sy)
 {
-    Vec2::requireNotNaN(Vec2(sx, sy), "Body::scaleShapes");
-    if (sx == 0.0 || sy == 0.0 || !std::isfinite(sx) || !std::isfinite(sy))
-        throw runtime::Error("Error: Cannot scale a shape by a zero or infinite factor");
-    for (const auto& shape : _shapes)
-        if (shape->isCircle() && std::fabs(sx) != std::fabs(sy))
-            throw runtime::Error("Error: Cannot non-uniformly scale a circle");
-    for (const auto& shape : _shapes) shape->scale(sx, sy);
+    runtime::Refusal::guard([&] {
+        Vec2::requireNotNaN(Vec2(sx, sy), "Body::scaleShapes");
+        if (sx == 0.0 || sy == 0.0 || !std::isfinite(sx) || !std::isfinite(sy))
+            throw runtime::Error("Error: Cannot scale a shape by a zero or infinite factor");
+        for (const auto& shape : _shapes)
+            if (shape->isCircle() && std::fabs(sx) != std::fabs(sy))
+                throw runtime::Error("Error: Cannot non-uniformly scale a circle");
+        for (const auto& shape : _shapes) shape->scale(sx, sy);
+    });
 }
 
 void Body::setShapeMaterials(const std::shared_ptr<Material>& material)

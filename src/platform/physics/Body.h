@@ -46,8 +46,8 @@ public:
     bool isDynamic() const { return _type == BodyType::DYNAMIC; }
     bool isKinematic() const { return _type == BodyType::KINEMATIC; }
 
-    // Setters throw platform::runtime::Error for NaN components and for moving (or giving a velocity to) a
-    // static body inside a space; a static body must be made kinematic first.
+    // Setters refuse NaN or infinite components and moving (or giving a velocity to) a static body inside a
+    // space, which must be made kinematic first: the call is logged and skipped (see runtime::Refusal).
     Vec2 position() const;
     void setPosition(Vec2 position);
     Vec2 velocity() const;
@@ -100,7 +100,7 @@ public:
     BodyUserData& userData() { return _userData; }
     const BodyUserData& userData() const { return _userData; }
 
-    // World bounds of all shapes; throws platform::runtime::Error for a body without shapes.
+    // World bounds of all shapes; refused for a body without shapes (an empty box at its position).
     AABB bounds() const;
     void translateShapes(Vec2 offset);
     void rotateShapes(double radians);

@@ -1,6 +1,7 @@
 #include "platform/physics/Circle.h"
 
 #include "platform/runtime/Error.h"
+#include "platform/runtime/Refusal.h"
 
 #include <chipmunk/chipmunk.h>
 #include <chipmunk/chipmunk_unsafe.h>
@@ -33,9 +34,11 @@ Circle::Circle(double radius, Vec2 centre, std::shared_ptr<Material> material)
 
 void Circle::setRadius(double radius)
 {
-    requireRadius(radius);
-    if (radius == _radius) return;
-    scale(radius / _radius, radius / _radius);
+    runtime::Refusal::guard([&] {
+        requireRadius(radius);
+        if (radius == _radius) return;
+        scale(radius / _radius, radius / _radius);
+    });
 }
 
 double Circle::area() const

@@ -7,7 +7,8 @@ namespace platform::physics {
 
 class Circle : public Shape {
 public:
-    // Throws platform::runtime::Error for a radius that is not a positive finite number or a NaN centre.
+    // Throws platform::runtime::Error for a radius that is not a positive finite number or a NaN centre; setRadius
+    // refuses such a radius (logged, skipped).
     static std::shared_ptr<Circle> create(double radius, Vec2 localCOM = Vec2(),
                                           std::shared_ptr<Material> material = nullptr);
 

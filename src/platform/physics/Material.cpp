@@ -2,6 +2,7 @@
 
 #include "platform/physics/Shape.h"
 #include "platform/runtime/Error.h"
+#include "platform/runtime/Refusal.h"
 
 #include <algorithm>
 #include <cmath>
@@ -43,38 +44,48 @@ Material::~Material()
 
 void Material::setElasticity(double value)
 {
-    requireNumber(value, "elasticity");
-    _elasticity = value;
+    runtime::Refusal::guard([&] {
+        requireNumber(value, "elasticity");
+        _elasticity = value;
+    });
 }
 
 void Material::setDynamicFriction(double value)
 {
-    requireFriction(value, "dynamicFriction");
-    _dynamicFriction = value;
+    runtime::Refusal::guard([&] {
+        requireFriction(value, "dynamicFriction");
+        _dynamicFriction = value;
+    });
 }
 
 void Material::setStaticFriction(double value)
 {
-    requireFriction(value, "staticFriction");
-    _staticFriction = value;
+    runtime::Refusal::guard([&] {
+        requireFriction(value, "staticFriction");
+        _staticFriction = value;
+    });
 }
 
 void Material::setRollingFriction(double value)
 {
-    requireFriction(value, "rollingFriction");
-    _rollingFriction = value;
+    runtime::Refusal::guard([&] {
+        requireFriction(value, "rollingFriction");
+        _rollingFriction = value;
+    });
 }
 
 void Material::setDensity(double value)
 {
-    requireNumber(value, "density");
-    if (!(value > 0.0) || !std::isfinite(value))
-        throw runtime::Error("Error: Material::density must be positive and finite");
-    if (value == _density) return;
-    _density = value;
-    // Copy: a shape's update never changes the user list, but stay safe against it.
-    auto users = _users;
-    for (Shape* shape : users) shape->materialDensityChanged();
+    runtime::Refusal::guard([&] {
+        requireNumber(value, "density");
+        if (!(value > 0.0) || !std::isfinite(value))
+            throw runtime::Error("Error: Material::density must be positive and finite");
+        if (value == _density) return;
+        _density = value;
+        // Copy: a shape's update never changes the user list, but stay safe against it.
+        auto users = _users;
+        for (Shape* shape : users) shape->materialDensityChanged();
+    });
 }
 
 std::shared_ptr<Material> Material::copy() const

@@ -13,7 +13,8 @@ class Shape;
 
 class Material {
 public:
-    // Throws platform::runtime::Error for NaN values, a negative friction or a density not above 0.
+    // Throws platform::runtime::Error for NaN values, a negative friction or a density not above 0 (callers that
+    // build materials from game data catch it); the setters refuse the same values (logged, skipped).
     static std::shared_ptr<Material> create(double elasticity = 0.0, double dynamicFriction = 1.0,
                                             double staticFriction = 2.0, double density = 1.0,
                                             double rollingFriction = 0.001);

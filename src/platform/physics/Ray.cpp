@@ -1,6 +1,7 @@
 #include "platform/physics/Ray.h"
 
 #include "platform/runtime/Error.h"
+#include "platform/runtime/Refusal.h"
 
 namespace platform::physics {
 
@@ -12,21 +13,27 @@ Ray::Ray(Vec2 origin, Vec2 direction)
 
 void Ray::setOrigin(Vec2 origin)
 {
-    Vec2::requireNotNaN(origin, "Ray::origin");
-    _origin = origin;
+    runtime::Refusal::guard([&] {
+        Vec2::requireNotNaN(origin, "Ray::origin");
+        _origin = origin;
+    });
 }
 
 void Ray::setDirection(Vec2 direction)
 {
-    Vec2::requireNotNaN(direction, "Ray::direction");
-    _direction = direction;
+    runtime::Refusal::guard([&] {
+        Vec2::requireNotNaN(direction, "Ray::direction");
+        _direction = direction;
+    });
 }
 
 void Ray::setMaxDistance(double distance)
 {
-    Vec2::requireNotNaN(distance, "Ray::maxDistance");
-    if (distance < 0.0) throw runtime::Error("Error: Ray::maxDistance cannot be negative");
-    _maxDistance = distance;
+    runtime::Refusal::guard([&] {
+        Vec2::requireNotNaN(distance, "Ray::maxDistance");
+        if (distance < 0.0) throw runtime::Error("Error: Ray::maxDistance cannot be negative");
+        _maxDistance = distance;
+    });
 }
 
 Vec2 Ray::at(double distance) const

@@ -19,7 +19,7 @@ public:
     Vec2 direction() const { return _direction; }
     void setDirection(Vec2 direction);
     double maxDistance() const { return _maxDistance; }
-    // A negative or NaN distance is refused with platform::runtime::Error.
+    // A negative or NaN distance, and NaN origins and directions, are refused (logged, skipped).
     void setMaxDistance(double distance);
 
     // Point at `distance` along the ray.

@@ -3,6 +3,7 @@
 #include "platform/physics/Body.h"
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Log.h"
+#include "platform/runtime/Refusal.h"
 
 #include <chipmunk/chipmunk.h>
 
@@ -46,8 +47,11 @@ void Shape::setSensorEnabled(bool on)
 
 void Shape::setLocalCOM(Vec2 com)
 {
-    Vec2::requireNotNaN(com, "Shape::localCOM");
-    translate(com - localCOM());
+    runtime::Refusal::guard([&] {
+        Vec2::requireNotNaN(com, "Shape::localCOM");
+        Vec2::requireFinite(com, "Shape::localCOM");
+        translate(com - localCOM());
+    });
 }
 
 AABB Shape::bounds() const
@@ -67,30 +71,38 @@ AABB Shape::bounds() const
 
 void Shape::translate(Vec2 offset)
 {
-    Vec2::requireNotNaN(offset, "Shape::translate");
-    if (offset.x == 0.0 && offset.y == 0.0) return;
-    transformLocal(1.0, 0.0, 0.0, 1.0, offset);
-    geometryChanged();
+    runtime::Refusal::guard([&] {
+        Vec2::requireNotNaN(offset, "Shape::translate");
+        Vec2::requireFinite(offset, "Shape::translate");
+        if (offset.x == 0.0 && offset.y == 0.0) return;
+        transformLocal(1.0, 0.0, 0.0, 1.0, offset);
+        geometryChanged();
+    });
 }
 
 void Shape::scale(double sx, double sy)
 {
-    Vec2::requireNotNaN(Vec2(sx, sy), "Shape::scale");
-    if (sx == 0.0 || sy == 0.0 || !std::isfinite(sx) || !std::isfinite(sy))
-        throw runtime::Error("Error: Cannot scale a shape by a zero or infinite factor");
-    checkScale(sx, sy);
-    if (sx == 1.0 && sy == 1.0) return;
-    transformLocal(sx, 0.0, 0.0, sy, Vec2());
-    geometryChanged();
+    runtime::Refusal::guard([&] {
+        Vec2::requireNotNaN(Vec2(sx, sy), "Shape::scale");
+        if (sx == 0.0 || sy == 0.0 || !std::isfinite(sx) || !std::isfinite(sy))
+            throw runtime::Error("Error: Cannot scale a shape by a zero or infinite factor");
+        checkScale(sx, sy);
+        if (sx == 1.0 && sy == 1.0) return;
+        transformLocal(sx, 0.0, 0.0, sy, Vec2());
+        geometryChanged();
+    });
 }
 
 void Shape::rotate(double radians)
 {
-    Vec2::requireNotNaN(radians, "Shape::rotate angle");
-    if (radians == 0.0) return;
-    double c = std::cos(radians), s = std::sin(radians);
-    transformLocal(c, s, -s, c, Vec2());
-    geometryChanged();
+    runtime::Refusal::guard([&] {
+        Vec2::requireNotNaN(radians, "Shape::rotate angle");
+        Vec2::requireFinite(radians, "Shape::rotate angle");
+        if (radians == 0.0) return;
+        double c = std::cos(radians), s = std::sin(radians);
+        transformLocal(c, s, -s, c, Vec2());
+        geometryChanged();
+    });
 }
 
 void Shape::attach(Body* body)

@@ -53,7 +53,7 @@ public:
     AABB bounds() const;
 
     // Geometry changes in body-local coordinates; mass and inertia of the body are re-derived. Scaling a
-    // circle needs equal factors; factors must be non-zero. Errors throw platform::runtime::Error.
+    // circle needs equal factors; factors must be non-zero. Bad values are refused (logged, skipped).
     void translate(Vec2 offset);
     void scale(double sx, double sy);
     void rotate(double radians);

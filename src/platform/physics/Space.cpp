@@ -2,6 +2,7 @@
 
 #include "platform/physics/EngineCallbacks.h"
 #include "platform/runtime/Log.h"
+#include "platform/runtime/Refusal.h"
 
 #include <chipmunk/chipmunk.h>
 #include <chipmunk/chipmunk_structs.h>
@@ -90,7 +91,8 @@ void EngineCallbacks::separate(cpArbiter* arb, cpSpace* cps, cpDataPointer)
 
 std::shared_ptr<Space> Space::create(Vec2 gravity)
 {
-    Vec2::requireFinite(gravity, "Space::gravity");
+    // A refused gravity leaves the space without one.
+    if (!runtime::Refusal::guard([&] { Vec2::requireFinite(gravity, "Space::gravity"); })) gravity = Vec2();
     return std::shared_ptr<Space>(new Space(gravity));
 }
 
@@ -120,21 +122,29 @@ Space::~Space()
 
 void Space::setGravity(Vec2 gravity)
 {
-    Vec2::requireFinite(gravity, "Space::gravity");
-    _gravity = gravity;
-    cpSpaceSetGravity(_cp, cpv(gravity.x, gravity.y));
+    runtime::Refusal::guard([&] {
+        Vec2::requireFinite(gravity, "Space::gravity");
+        _gravity = gravity;
+        cpSpaceSetGravity(_cp, cpv(gravity.x, gravity.y));
+    });
 }
 
 void Space::setWorldLinearDrag(double drag)
 {
-    Vec2::requireNotNaN(drag, "Space::worldLinearDrag");
-    _linearDrag = drag;
+    runtime::Refusal::guard([&] {
+        Vec2::requireNotNaN(drag, "Space::worldLinearDrag");
+        Vec2::requireFinite(drag, "Space::worldLinearDrag");
+        _linearDrag = drag;
+    });
 }
 
 void Space::setWorldAngularDrag(double drag)
 {
-    Vec2::requireNotNaN(drag, "Space::worldAngularDrag");
-    _angularDrag = drag;
+    runtime::Refusal::guard([&] {
+        Vec2::requireNotNaN(drag, "Space::worldAngularDrag");
+        Vec2::requireFinite(drag, "Space::worldAngularDrag");
+        _angularDrag = drag;
+    });
 }
 
 void Space::setIterations(int iterations)
@@ -515,53 +525,55 @@ void Space::rebuildOrder()
 
 void Space::rayMultiCast(const Ray& ray, bool inner, RayResultList& output) const
 {
-    ray.requireDirection();
-    output.clear();
-    Vec2 origin = ray.origin();
-    Vec2 dir = ray.direction();
-    dir.normalise();
-    double maxDistance = ray.maxDistance();
-    if (!std::isfinite(maxDistance)) {
-        // Reach just past the farthest shape.
-        struct Reach {
-            Vec2 origin;
-            double distance = 0.0;
-        } reach{origin};
-        cpSpaceEachShape(
-            _cp,
-            [](cpShape* shape, void* data) {
-                auto* r = static_cast<Reach*>(data);
-                cpBB bb = cpShapeGetBB(shape);
-                double dx = std::max(std::fabs(bb.l - r->origin.x), std::fabs(bb.r - r->origin.x));
-                double dy = std::max(std::fabs(bb.b - r->origin.y), std::fabs(bb.t - r->origin.y));
-                r->distance = std::max(r->distance, std::hypot(dx, dy));
+    runtime::Refusal::guard([&] {
+        ray.requireDirection();
+        output.clear();
+        Vec2 origin = ray.origin();
+        Vec2 dir = ray.direction();
+        dir.normalise();
+        double maxDistance = ray.maxDistance();
+        if (!std::isfinite(maxDistance)) {
+            // Reach just past the farthest shape.
+            struct Reach {
+                Vec2 origin;
+                double distance = 0.0;
+            } reach{origin};
+            cpSpaceEachShape(
+                _cp,
+                [](cpShape* shape, void* data) {
+                    auto* r = static_cast<Reach*>(data);
+                    cpBB bb = cpShapeGetBB(shape);
+                    double dx = std::max(std::fabs(bb.l - r->origin.x), std::fabs(bb.r - r->origin.x));
+                    double dy = std::max(std::fabs(bb.b - r->origin.y), std::fabs(bb.t - r->origin.y));
+                    r->distance = std::max(r->distance, std::hypot(dx, dy));
+                },
+                &reach);
+            maxDistance = reach.distance + 1.0;
+        }
+        if (maxDistance <= 0.0) return;
+        struct Query {
+            cpVect start;
+            double length;
+            bool inner;
+            RayResultList* out;
+        } query{cpv(origin.x, origin.y), maxDistance, inner, &output};
+        cpVect end = cpv(origin.x + dir.x * maxDistance, origin.y + dir.y * maxDistance);
+        cpSpaceSegmentQuery(
+            _cp, query.start, end, 0.0, CP_SHAPE_FILTER_ALL,
+            [](cpShape* shape, cpVect, cpVect normal, cpFloat alpha, void* data) {
+                auto* q = static_cast<Query*>(data);
+                if (!q->inner) {
+                    cpPointQueryInfo info;
+                    if (cpShapePointQuery(shape, q->start, &info) < 0.0) return;
+                }
+                auto* owner = static_cast<Shape*>(cpShapeGetUserData(shape));
+                q->out->push({owner->shared_from_this(), alpha * q->length, Vec2(normal.x, normal.y)});
             },
-            &reach);
-        maxDistance = reach.distance + 1.0;
-    }
-    if (maxDistance <= 0.0) return;
-    struct Query {
-        cpVect start;
-        double length;
-        bool inner;
-        RayResultList* out;
-    } query{cpv(origin.x, origin.y), maxDistance, inner, &output};
-    cpVect end = cpv(origin.x + dir.x * maxDistance, origin.y + dir.y * maxDistance);
-    cpSpaceSegmentQuery(
-        _cp, query.start, end, 0.0, CP_SHAPE_FILTER_ALL,
-        [](cpShape* shape, cpVect, cpVect normal, cpFloat alpha, void* data) {
-            auto* q = static_cast<Query*>(data);
-            if (!q->inner) {
-                cpPointQueryInfo info;
-                if (cpShapePointQuery(shape, q->start, &info) < 0.0) return;
-            }
-            auto* owner = static_cast<Shape*>(cpShapeGetUserData(shape));
-            q->out->push({owner->shared_from_this(), alpha * q->length, Vec2(normal.x, normal.y)});
-        },
-        &query);
-    auto& results = output.results();
-    std::stable_sort(results.begin(), results.end(),
-                     [](const RayResult& l, const RayResult& r) { return l.distance < r.distance; });
+            &query);
+        auto& results = output.results();
+        std::stable_sort(results.begin(), results.end(),
+                         [](const RayResult& l, const RayResult& r) { return l.distance < r.distance; });
+    });
 }
 
 } // namespace platform::physics

@@ -36,7 +36,7 @@ public:
     Space& operator=(const Space&) = delete;
 
     Vec2 gravity() const { return _gravity; }
-    // NaN components throw platform::runtime::Error.
+    // NaN or infinite components are refused (logged, skipped).
     void setGravity(Vec2 gravity);
     // Fraction of velocity lost per second: each step v becomes v x max(0, 1 - drag x dt).
     double worldLinearDrag() const { return _linearDrag; }

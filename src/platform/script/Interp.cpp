@@ -4,6 +4,7 @@
 #include "platform/script/Namespace.h"
 #include "platform/script/NativeFunction.h"
 #include "platform/script/Operators.h"
+#include "platform/script/Parser.h"
 
 #include <array>
 
@@ -39,6 +40,25 @@ Value Interp::execute(const Program& program)
     _locals.clear();
     LocalScope scope(_locals);
     return eval(program.root());
+}
+
+Interp::Outcome Interp::tryExecute(const Program& program)
+{
+    try {
+        return {execute(program), std::nullopt};
+    } catch (const runtime::Error& error) {
+        return {Value(), error};
+    }
+}
+
+Interp::Outcome Interp::tryEvaluate(std::string_view text)
+{
+    try {
+        Program program = Parser().parseString(text);
+        return {execute(program), std::nullopt};
+    } catch (const runtime::Error& error) {
+        return {Value(), error};
+    }
 }
 
 Value Interp::eval(const Expr& expr)

@@ -3,12 +3,16 @@
 // that assigns a name not declared with var leaves it there for the next run. Locals declared with var live
 // until their block ends. Every run counts its evaluation steps and stops with a run error beyond the limit.
 // Errors of a run (unknown names, wrong types, Int % 0, the step and text limits) raise
-// platform::runtime::Error.
+// platform::runtime::Error inside the layer; callers outside it go through the try wrappers (tryExecute,
+// tryEvaluate), which hand a run error back as a value, so no throw leaves them.
 
+#include "platform/runtime/Error.h"
 #include "platform/script/Program.h"
 #include "platform/script/Value.h"
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -22,8 +26,19 @@ public:
     // formula cannot spend its time copying large texts around within the step limit.
     static constexpr size_t TEXT_BUDGET = 16 << 20;
 
-    // The value of the program (its last statement; null for an empty one).
+    // What a run gave: its value, or the error that ended it (the value is null then).
+    struct Outcome {
+        Value value;
+        std::optional<runtime::Error> error;
+        bool ok() const { return !error; }
+    };
+
+    // The value of the program (its last statement; null for an empty one). Throws the run's error.
     Value execute(const Program& program);
+    // execute() with its error caught and handed back.
+    Outcome tryExecute(const Program& program);
+    // Parses `text` and runs it; a parse error is handed back like a run error.
+    Outcome tryEvaluate(std::string_view text);
 
     std::unordered_map<std::string, Value>& variables() { return _variables; }
     const std::unordered_map<std::string, Value>& variables() const { return _variables; }

@@ -242,6 +242,41 @@ TEST_F(SchedulerTest, ADelayedCallTiedToAnObjectIsDroppedWithIt)
     EXPECT_EQ(calls, 10);
 }
 
+TEST_F(SchedulerTest, ATimerWhoseOwnerIsGoneStopsWithoutAnotherTick)
+{
+    std::vector<std::string> log;
+    auto owner = std::make_shared<int>(0);
+    std::weak_ptr<Timer> watch;
+    {
+        auto timer = Timer::create(100, 0, owner);
+        record(*timer, log);
+        timer->start();
+        watch = timer;
+    } // the creator lets go: the running timer keeps itself, as long as its owner lives
+    runAt(100);
+    runAt(200);
+    EXPECT_EQ(log, (std::vector<std::string>{"timer@100", "timer@200"}));
+    owner.reset();
+    runAt(300);
+    runAt(400);
+    EXPECT_EQ(log, (std::vector<std::string>{"timer@100", "timer@200"}));
+    EXPECT_EQ(Scheduler::runningTimers(), 0u);
+    EXPECT_TRUE(watch.expired()); // stopped, it let itself go
+    EXPECT_FALSE(Scheduler::nextDueMs().has_value());
+
+    // An owner-less timer still runs on its own, and one tied later stops with that owner.
+    auto free = Timer::create(50);
+    free->start();
+    auto later = std::make_shared<int>(1);
+    free->setOwner(later);
+    runAt(450);
+    EXPECT_EQ(free->currentCount(), 1);
+    later.reset();
+    runAt(500);
+    EXPECT_FALSE(free->running());
+    EXPECT_EQ(free->currentCount(), 1);
+}
+
 TEST_F(SchedulerTest, TimersAndCallsDueTogetherRunInScheduleOrder)
 {
     std::vector<std::string> order;

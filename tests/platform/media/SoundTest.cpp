@@ -6,6 +6,7 @@
 #include "platform/media/AudioMixer.h"
 #include "platform/net/HttpWorker.h"
 #include "platform/runtime/Error.h"
+#include "platform/runtime/Refusal.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -42,6 +43,7 @@ SoundPtr tone(int ms, const std::string& name = "tone.mp3.ogg")
 
 class SoundTest : public ::testing::Test {
 protected:
+    platform::runtime::Refusal::Throwing refusalsThrow; // refused requests throw to the test
     void SetUp() override
     {
         // Headless: the dummy driver unless the environment names one.

@@ -4,6 +4,7 @@
 #include "platform/net/GameCenter.h"
 #include "platform/net/URLNavigator.h"
 #include "platform/runtime/Error.h"
+#include "platform/runtime/Refusal.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,7 @@ namespace {
 
 class URLNavigatorTest : public ::testing::Test {
 protected:
+    platform::runtime::Refusal::Throwing refusalsThrow; // the refusal texts are under test
     void SetUp() override
     {
         URLNavigator::setOpener([this](const std::string& url) {

@@ -7,6 +7,7 @@
 #include "platform/events/SecurityErrorEvent.h"
 #include "platform/net/HttpWorker.h"
 #include "platform/runtime/Error.h"
+#include "platform/runtime/Refusal.h"
 
 #include <gtest/gtest.h>
 
@@ -38,6 +39,7 @@ protected:
         platform::app::LoopQueue::drain();
     }
     nettest::LoopbackServer server;
+    platform::runtime::Refusal::Throwing refusalsThrow; // refused requests throw to the test
 };
 
 // Records the final events of a loader's info.

@@ -8,6 +8,7 @@
 #include "platform/events/SecurityErrorEvent.h"
 #include "platform/net/HttpWorker.h"
 #include "platform/runtime/Error.h"
+#include "platform/runtime/Refusal.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -87,6 +88,8 @@ protected:
     }
 
     nettest::LoopbackServer server;
+    // The refusal texts are under test here: refused requests throw to the test.
+    platform::runtime::Refusal::Throwing refusalsThrow;
 };
 
 TEST_F(URLLoaderTest, GetSendsTheQueryAndDeliversTheReply)
@@ -342,6 +345,27 @@ TEST_F(URLLoaderTest, AddressesThatCannotBeFetchedThrowAtOnce)
     }
     URLLoader unshared;
     EXPECT_THROW(unshared.load(URLRequest(server.url("/echo"))), platform::runtime::Error);
+}
+
+// In the game a refused request is logged and skipped, never thrown: the caller reads the result.
+TEST(URLLoaderRefusal, RefusedRequestsAreLoggedAndAnswerFalse)
+{
+    testsupport::LogCapture log;
+    auto loader = URLLoader::create();
+    Recorder rec;
+    rec.attach(loader);
+    EXPECT_FALSE(loader->load(URLRequest("ftp://127.0.0.1/x?auth_token=SECRET")));
+    URLLoader unshared;
+    EXPECT_FALSE(unshared.load(URLRequest("http://127.0.0.1:9/echo")));
+    for (int i = 0; i < 3; ++i) platform::app::LoopQueue::drain();
+    EXPECT_TRUE(rec.events.empty());
+    EXPECT_EQ(loader->pendingLoads(), 0);
+    EXPECT_EQ(unshared.pendingLoads(), 0);
+    ASSERT_EQ(log.lines().size(), 2u);
+    EXPECT_TRUE(log.contains("URLLoader.cpp:"));
+    EXPECT_TRUE(log.contains("Unsupported URL: ftp://127.0.0.1/x; call skipped"));
+    EXPECT_TRUE(log.contains("needs a loader held by std::shared_ptr"));
+    EXPECT_FALSE(log.contains("SECRET"));
 }
 
 TEST_F(URLLoaderTest, NoTokenInErrorTextsTextFormsOrLogs)

@@ -1,5 +1,6 @@
 #include "PhysicsTestSupport.h"
 #include "platform/physics/Ray.h"
+#include "platform/runtime/Refusal.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@ using namespace physicstest;
 // caller can catch, and leave the world as it was.
 TEST(Guard, RefusedInputsThrowTheNamedErrors)
 {
+    platform::runtime::Refusal::Throwing refusalsThrow; // the reasons themselves are under test
     auto space = Space::create(Vec2(0, 300));
     auto body = ball(*space, BodyType::DYNAMIC, Vec2(0, 0), 5);
     auto mixed = Body::create();
@@ -148,4 +150,58 @@ TEST(Guard, RunawayVelocityIsStoppedInsteadOfReachingTheEngine)
     space->step(1.0);
     EXPECT_TRUE(log.contains("infinite velocity"));
     EXPECT_TRUE(std::isfinite(body->velocity().x));
+}
+
+// Outside a test of the reasons, a bad value at the border is logged and the call skipped: a NaN or an
+// infinity from game data never ends the game, and the world goes on stepping as if the call had not been made.
+TEST(Guard, BadValuesThroughEveryBodyAndSpaceSetterAreLoggedAndSkipped)
+{
+    testsupport::LogCapture log;
+    auto space = Space::create(Vec2(0, 300));
+    auto floor = box(*space, BodyType::STATIC, Vec2(0, 200), 400, 10);
+    auto body = ball(*space, BodyType::DYNAMIC, Vec2(0, 0), 5);
+    const Vec2 origin(0, 0);
+    for (double bad : {double(NAN), double(INFINITY), -double(INFINITY)}) {
+        SCOPED_TRACE(bad);
+        size_t before = log.lines().size();
+        body->setPosition(Vec2(bad, 1));
+        body->setPosition(Vec2(1, bad));
+        body->setVelocity(Vec2(bad, 0));
+        body->setRotation(bad);
+        body->setAngularVel(bad);
+        body->applyForce(Vec2(0, bad));
+        body->applyImpulse(Vec2(bad, bad));
+        Vec2 at(bad, 0);
+        body->applyImpulse(Vec2(1, 0), &at);
+        body->translateShapes(Vec2(bad, 0));
+        body->rotateShapes(bad);
+        body->scaleShapes(bad, 1);
+        space->setGravity(Vec2(0, bad));
+        space->setWorldLinearDrag(bad);
+        space->setWorldAngularDrag(bad);
+        floor->setPosition(Vec2(5, 5)); // a static body inside a space cannot move
+        floor->setVelocity(Vec2(5, 5));
+        floor->setRotation(1);
+        // Each refused call left one line in the program's format, naming the operation's own source file.
+        size_t refused = log.lines().size() - before;
+        EXPECT_GE(refused, 14u);
+        for (size_t k = before; k < log.lines().size(); ++k) {
+            const std::string& line = log.lines()[k];
+            EXPECT_NE(line.find(".cpp:"), std::string::npos) << line;
+            EXPECT_NE(line.find("call skipped"), std::string::npos) << line;
+        }
+        EXPECT_EQ(body->position(), origin);
+        EXPECT_EQ(body->velocity(), Vec2());
+        EXPECT_EQ(body->rotation(), 0);
+        EXPECT_EQ(space->gravity(), Vec2(0, 300));
+        EXPECT_EQ(space->worldLinearDrag(), Space::create()->worldLinearDrag());
+        EXPECT_EQ(floor->position(), Vec2(0, 200));
+    }
+    EXPECT_EQ(Body::create(BodyType::DYNAMIC, Vec2(NAN, 3))->position(), Vec2()); // made at the origin
+    EXPECT_EQ(Body::create()->bounds().width, 0);
+    // The game keeps stepping: the ball falls onto the floor and rests there.
+    steps(*space, 90);
+    EXPECT_TRUE(std::isfinite(body->position().y));
+    EXPECT_NEAR(body->position().y, 200 - 5 - 5, 1.0);
+    EXPECT_GT(platform::runtime::Refusal::refusedCount(), 40u);
 }

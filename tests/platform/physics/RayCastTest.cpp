@@ -2,6 +2,7 @@
 #include "platform/physics/Ray.h"
 #include "platform/physics/RayResultList.h"
 #include "platform/runtime/Error.h"
+#include "platform/runtime/Refusal.h"
 
 #include <gtest/gtest.h>
 
@@ -89,6 +90,7 @@ TEST(RayCast, BodyWithSeveralShapesIsHitOncePerShape)
 
 TEST(RayCast, DegenerateDirectionIsAnEngineError)
 {
+    platform::runtime::Refusal::Throwing refusalsThrow; // the error itself is under test
     Row row;
     RayResultList results;
     results.push({});

@@ -1,5 +1,6 @@
 #include "PhysicsTestSupport.h"
 #include "platform/physics/Units.h"
+#include "platform/runtime/Refusal.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -161,6 +162,7 @@ TEST(Space, MasslessBodyIsInTheSpaceButOutOfTheEngine)
 
 TEST(Space, StaticBodyBecomesKinematicInsideTheSpace)
 {
+    platform::runtime::Refusal::Throwing refusalsThrow;
     auto space = Space::create(Vec2(0, 300));
     auto platform = box(*space, BodyType::STATIC, Vec2(0, 0), 40, 10);
     EXPECT_THROW(platform->setPosition(Vec2(1, 1)), platform::runtime::Error);

@@ -1,6 +1,7 @@
 #include "FormulaRunner.h"
 #include "platform/runtime/Error.h"
 #include "platform/script/Conversion.h"
+#include "platform/script/Interp.h"
 
 #include <gtest/gtest.h>
 
@@ -270,6 +271,27 @@ TEST(Formula, RunErrorsAreTheLayerErrorType)
     EXPECT_THROW(runner.run("A % 0", 1), platform::runtime::Error);
     EXPECT_THROW(runner.run("A +"), platform::runtime::Error);
     EXPECT_THROW(platform::script::Interp().execute(platform::script::Program()), platform::runtime::Error);
+}
+
+// The layer's try wrapper: what a caller outside the layer uses, so a bad formula never throws past it.
+TEST(Formula, TryWrappersHandRunAndParseErrorsBackAsValues)
+{
+    platform::script::Interp interp;
+    interp.variables()["A"] = Value::fromInt(7);
+    auto ok = interp.tryEvaluate("A * 2");
+    ASSERT_TRUE(ok.ok());
+    EXPECT_EQ(ok.value.asInt(), 14);
+    for (const char* formula : {"A % 0", "A +", "(((", "foo"}) {
+        SCOPED_TRACE(formula);
+        platform::script::Interp::Outcome bad;
+        EXPECT_NO_THROW(bad = interp.tryEvaluate(formula));
+        ASSERT_FALSE(bad.ok());
+        EXPECT_FALSE(std::string(bad.error->what()).empty());
+        EXPECT_TRUE(bad.value.isNull());
+    }
+    auto none = interp.tryExecute(platform::script::Program());
+    ASSERT_FALSE(none.ok());
+    EXPECT_STREQ(none.error->what(), "No program to run");
 }
 
 TEST(Formula, TopLevelAssignmentsPersistAcrossRunsAndPrograms)
