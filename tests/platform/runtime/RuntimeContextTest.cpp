@@ -60,6 +60,8 @@ TEST(RuntimeContext, ServicesAreMadeOnceAndEndNewestFirst)
     EXPECT_GT(fresh.generation(), before);
     EXPECT_EQ(fresh.find<First>(), nullptr);
     EXPECT_EQ(fresh.get<First>().value, 0);
+    // Ended here, while the journal still exists (the context of a program without an application ends at exit).
+    RuntimeContext::shutdown();
 }
 
 TEST(RuntimeContext, PostedWorkRunsOnDrainAndIsDroppedWithItsContext)
