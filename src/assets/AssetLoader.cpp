@@ -168,19 +168,16 @@ void AssetLoader::startRequest(const QuarvelLoaderPtr& request)
         url += "?v=" + std::to_string(assetVersion);
     ++pendingRequests;
     _inFlight.push_back(request);
-    try {
-        request->load(platform::net::URLRequest(url), &loaderContext);
-    } catch (const std::exception& e) {
+    if (!request->load(platform::net::URLRequest(url), &loaderContext)) {
         // An address that cannot be fetched fails like a request the host refused, a loop iteration later.
-        QLOG("ERROR: cannot request image ", request->url, ": ", e.what());
+        QLOG("ERROR: cannot request image ", request->url);
         std::weak_ptr<AssetLoader> weak = std::static_pointer_cast<AssetLoader>(shared_from_this());
         std::weak_ptr<QuarvelLoader> weakRequest = request;
-        std::string text = e.what();
-        platform::app::LoopQueue::post([weak, weakRequest, text] {
+        platform::app::LoopQueue::post([weak, weakRequest] {
             auto self = weak.lock();
             auto pending = weakRequest.lock();
             if (!self || !pending) return;
-            IOErrorEvent failed(IOErrorEvent::IO_ERROR, false, false, text);
+            IOErrorEvent failed(IOErrorEvent::IO_ERROR, false, false, "the request was refused");
             pending->contentLoaderInfo()->dispatchEvent(failed);
         });
     }

@@ -19,10 +19,10 @@ public:
         return std::make_shared<QuarvelLoader>(std::move(url), std::move(tag), cache);
     }
 
-    // Starts the framework load (throws like Loader::load for an address that cannot be fetched).
-    void load(const platform::net::URLRequest& request, const platform::net::LoaderContext* context)
+    // Starts the framework load; false (logged) for an address that cannot be fetched.
+    bool load(const platform::net::URLRequest& request, const platform::net::LoaderContext* context)
     {
-        Loader::load(request, context);
+        return Loader::load(request, context);
     }
 
     const std::string url;

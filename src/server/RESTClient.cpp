@@ -166,12 +166,10 @@ bool RESTClient::invoke(const std::string& action, Value parameters, const std::
         QLOG("ERROR: [RESTClient.invoke] the client for ", controller, " was cleaned up; nothing sent to ", shown);
         return true;
     }
-    try {
-        loader->load(request);
-    } catch (const std::exception& e) {
-        // An address that cannot be fetched at all (no service base configured, for one) fails like an
-        // unreachable service.
-        QLOG("[RESTClient.ioErrorHandler] IO Error for (", shown, "): ", e.what());
+    if (!loader->load(request)) {
+        // An address that cannot be fetched at all (no service base configured, for one; the refusal is logged
+        // without the query) fails like an unreachable service.
+        QLOG("[RESTClient.ioErrorHandler] IO Error for (", shown, "): the request was refused");
         Value record = failure("IO Error");
         record["json"] = nullptr;
         dispatchResult(RESTClientEvent::FAILURE, std::move(record));
