@@ -206,7 +206,7 @@ ItemValue ComboBox::get_selectedItem() const
     return _list ? _list->get_selectedItem() : _pendingSelectedItem;
 }
 
-ItemValue ComboBox::set_selectedItem(const ItemValue& item)
+ItemValue ComboBox::set_selectedItem(ItemValue item)
 {
     if (!_list) {
         _pendingSelectedItem = item;

@@ -47,7 +47,8 @@ public:
     int get_selectedIndex() const;
     int set_selectedIndex(int value);
     ItemValue get_selectedItem() const;
-    ItemValue set_selectedItem(const ItemValue& item);
+    // Takes its own copy: the opening passes the pending item, which this clears before handing it to the list.
+    ItemValue set_selectedItem(ItemValue item);
     int get_numVisibleItems() const { return _numVisibleItems; }
     int set_numVisibleItems(int value);
     const std::string& get_defaultLabel() const { return _defaultLabel; }

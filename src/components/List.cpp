@@ -219,7 +219,7 @@ ItemValue List::get_selectedItem() const
     return {};
 }
 
-ItemValue List::set_selectedItem(const ItemValue& item)
+ItemValue List::set_selectedItem(ItemValue item)
 {
     set_selectedIndex(findItem(item));
     invalidate();

@@ -52,8 +52,8 @@ public:
     // Stores -1 for an index outside the items; always sends "select".
     int set_selectedIndex(int value);
     ItemValue get_selectedItem() const;
-    // Sends "select" twice.
-    ItemValue set_selectedItem(const ItemValue& item);
+    // Sends "select" twice. Takes its own copy: "select" listeners may change the items an argument refers into.
+    ItemValue set_selectedItem(ItemValue item);
     const ItemListPtr& get_items() const { return _items; }
     ItemListPtr set_items(ItemListPtr value);
     uint32_t get_defaultColor() const { return _defaultColor; }

@@ -10,6 +10,15 @@
 
 using namespace components;
 using platform::events::Event;
+
+namespace components {
+// Failures show items by their text form.
+inline void PrintTo(const ItemValue& item, std::ostream* out)
+{
+    *out << item.text();
+}
+} // namespace components
+
 using platform::events::Listener;
 using platform::events::MouseEvent;
 
@@ -165,6 +174,50 @@ TEST_F(WindowComboTest, ComboPendingValuesBeforeTheFirstOpening)
     EXPECT_EQ(box->list()->x(), 10);
     EXPECT_EQ(box->list()->y(), 30);
     EXPECT_EQ(box->dropDownButton()->get_label(), "-");
+}
+
+TEST_F(WindowComboTest, ComboPendingSelectionIsTheSelectionAfterTheFirstOpening)
+{
+    auto record = ItemValue::record({{"label", ItemValue("Second")}, {"id", ItemValue(7)}});
+    struct Case {
+        const char* what;
+        ItemList given; // through the constructor
+        ItemList pending; // through addItem before the list exists
+        ItemValue item; // selectedItem before the first opening (null: by index)
+        int index; // selectedIndex before the first opening (-1: by item)
+        int expectIndex;
+        const char* caption;
+    } cases[] = {
+        {"a pending string item", {}, {"a", "b", "c"}, "b", -1, 1, "b"},
+        {"a record of the constructor's list", {"first", record}, {}, record, -1, 1, "Second"},
+        {"a number item", {}, {1, 2.5, 3}, 2.5, -1, 1, "2.5"},
+        {"by index", {}, {"a", "b", "c"}, nullptr, 2, 2, "c"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto items = c.given.empty() ? nullptr : std::make_shared<ItemList>(c.given);
+        auto box = ComboBox::create(root.get(), 10, 10, "pick", items);
+        for (const auto& item : c.pending) box->addItem(item);
+        if (c.index >= 0)
+            box->set_selectedIndex(c.index);
+        else
+            box->set_selectedItem(c.item);
+        frame();
+        click(20, 15);
+        ASSERT_NE(box->list(), nullptr);
+        EXPECT_EQ(box->get_selectedIndex(), c.expectIndex);
+        const ItemList& held = *box->list()->get_items();
+        ASSERT_LT(size_t(c.expectIndex), held.size());
+        EXPECT_EQ(box->get_selectedItem(), held[size_t(c.expectIndex)]);
+        if (c.index < 0) {
+            EXPECT_EQ(box->get_selectedItem(), c.item);
+        }
+        EXPECT_EQ(box->labelButton()->get_label(), c.caption);
+        frame();
+        EXPECT_EQ(box->labelButton()->get_label(), c.caption) << "kept through the next redraw";
+        box->removeList();
+        root->removeChild(box);
+    }
 }
 
 TEST_F(WindowComboTest, ComboOpenChooseClose)
