@@ -70,8 +70,9 @@ void Text::draw()
 void Text::onChange(platform::events::Event& event)
 {
     _text = textField->text();
-    // The field's own "change" would bubble through this box as well: stop it, so owners hear one per edit.
-    event.stopImmediatePropagation();
+    // The box sends the event on from itself, so it must not also bubble up from the field: the field's other
+    // listeners still get it, the box and its ancestors hear it once.
+    event.stopPropagation();
     dispatchEvent(event);
 }
 

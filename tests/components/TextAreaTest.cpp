@@ -53,6 +53,27 @@ TEST_F(TextAreaTest, TypingUpdatesTheTextAndSendsOneChangeFromTheBox)
     EXPECT_EQ(rec.log, (std::vector<std::string>{"change@box", "change@root"}));
 }
 
+TEST_F(TextAreaTest, TheFieldsOwnChangeStillReachesItsOtherListeners)
+{
+    auto box = Text::create(root.get(), 0, 0);
+    auto field = box->get_textField();
+    testsupport::EventRecorder rec;
+    rec.listen(*field, "field", {Event::CHANGE});
+    rec.listen(*box, "box", {Event::CHANGE}, false, true);
+    rec.listen(*root, "root", {Event::CHANGE});
+    std::string seenByField;
+    field->addEventListener(Event::CHANGE, platform::events::Listener::function([&](Event& e) {
+                                seenByField = e.targetAs<platform::text::TextField>() == field.get() ? box->get_text()
+                                                                                                     : "wrong target";
+                            }));
+    Component::drawAll();
+    stage->setFocus(field.get());
+    stage->handleSdlEvent(testsupport::textInput("z"));
+    // The box copies the text and sends the event on from itself first; then the field's later listeners.
+    EXPECT_EQ(rec.log, (std::vector<std::string>{"change@box:target", "change@root", "change@field"}));
+    EXPECT_EQ(seenByField, "z") << "the field's own event, with the box's text already copied";
+}
+
 TEST_F(TextAreaTest, ReadOnlyModesAndHtml)
 {
     auto box = Text::create(nullptr, 0, 0, "<b>bold</b>");
