@@ -160,12 +160,15 @@ void BitmapLabel::defaultFetch(const std::string& path, FetchDone done)
 {
     const std::string dot = path.substr(path.rfind('.'));
     // An exported game packages the host's files under the MD5 of their path; the program's own tree may also
-    // hold them under the path itself.
-    std::string packaged = "assets/" + platform::runtime::Md5::hex(path) + dot;
-    QLOG("check cache :", packaged, " for url:", path);
+    // hold them under the path itself. The descriptor's lookup is logged.
+    const std::string key = platform::runtime::Md5::hex(path) + dot;
+    const bool descriptor = dot == ".xml";
+    if (descriptor) QLOG("check cache :", key, " for url:", path);
+    std::string packaged = "assets/" + key;
     if (!platform::assets::Assets::exists(packaged)) packaged = path.substr(1);
     if (platform::assets::Assets::exists(packaged)) {
         auto bytes = platform::assets::Assets::getBytes(packaged);
+        if (descriptor && bytes) QLOG("font xml cache hit:", std::string(bytes->begin(), bytes->end()));
         platform::app::LoopQueue::post([done, bytes]() {
             if (bytes) {
                 done(std::string(bytes->begin(), bytes->end()), "");
@@ -175,6 +178,7 @@ void BitmapLabel::defaultFetch(const std::string& path, FetchDone done)
         });
         return;
     }
+    if (descriptor) QLOG("font xml cache miss:", key, " => null");
     if (assetURL.empty()) {
         platform::app::LoopQueue::post([done, path]() { done(std::nullopt, "no asset host for " + path); });
         return;

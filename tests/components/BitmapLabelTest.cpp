@@ -253,3 +253,45 @@ TEST_F(BitmapLabelTest, DefaultFetchReadsThePackagedTreeOnALaterLoopTurn)
     platform::assets::Assets::setRootPath(previousRoot);
     fs::remove_all(tree);
 }
+
+TEST_F(BitmapLabelTest, PackagedDescriptorLookupIsLogged)
+{
+    namespace fs = std::filesystem;
+    // The packaged name of a host file is the MD5 of its path (without the host) and its extension.
+    const std::string key = "973963246a006734bdbb0a5500d3f1db.xml"; // of /fonts/din_ui/din_ui.xml
+    const std::string xml = kittest::readFile(kittest::fontDir() + "/din_ui/din_ui.xml");
+    struct Case {
+        const char* what;
+        bool packaged;
+    } cases[] = {{"packaged", true}, {"not packaged", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        BitmapLabel::fontCache().clear();
+        const fs::path tree = fs::temp_directory_path() / ("quarvel-kit-packaged-" + std::to_string(::getpid()));
+        fs::create_directories(tree / "fonts" / "din_ui");
+        fs::create_directories(tree / "assets");
+        fs::copy_file(kittest::fontDir() + "/din_ui/din_ui.png", tree / "fonts" / "din_ui" / "din_ui.png",
+                      fs::copy_options::overwrite_existing);
+        if (c.packaged) fs::copy_file(kittest::fontDir() + "/din_ui/din_ui.xml", tree / "assets" / key);
+        const std::string previousRoot = platform::assets::Assets::rootPath();
+        platform::assets::Assets::setRootPath(tree.string() + "/");
+        BitmapLabel::fetch = nullptr;
+
+        testsupport::LogCapture log;
+        auto label = BitmapLabel::create(nullptr, 0, 0, "packaged");
+        for (int turn = 0; turn < 4 && label->isLoading(); ++turn) platform::app::LoopQueue::drain();
+        EXPECT_TRUE(log.hasMessage("check cache :" + key + " for url:/fonts/din_ui/din_ui.xml"));
+        EXPECT_EQ(log.count("check cache :"), 1u) << "only the descriptor is looked up so";
+        if (c.packaged) {
+            EXPECT_TRUE(log.hasMessage("font xml cache hit:" + xml));
+            EXPECT_FALSE(log.contains("cache miss"));
+            EXPECT_TRUE(log.hasMessage("font init complete:din_ui"));
+        } else {
+            EXPECT_TRUE(log.hasMessage("font xml cache miss:" + key + " => null"));
+            EXPECT_FALSE(log.contains("cache hit"));
+            EXPECT_EQ(BitmapLabel::fontCache().count("din_ui"), 0u) << "no asset host to ask";
+        }
+        platform::assets::Assets::setRootPath(previousRoot);
+        fs::remove_all(tree);
+    }
+}

@@ -26,6 +26,20 @@ public:
         return std::any_of(_lines.begin(), _lines.end(),
                            [&](const std::string& l) { return l.find(text) != std::string::npos; });
     }
+    // True when some line's message part is exactly `message`.
+    bool hasMessage(const std::string& message) const
+    {
+        return std::any_of(_lines.begin(), _lines.end(), [&](const std::string& l) {
+            size_t at = l.find(": ");
+            return at != std::string::npos && l.compare(at + 2, std::string::npos, message) == 0;
+        });
+    }
+    // How many lines contain `text`.
+    size_t count(const std::string& text) const
+    {
+        return size_t(std::count_if(_lines.begin(), _lines.end(),
+                                    [&](const std::string& l) { return l.find(text) != std::string::npos; }));
+    }
     void clear() { _lines.clear(); }
 
 private:
