@@ -3,6 +3,12 @@
 #include "app/Grid.h"
 #include "components/NineSlice.h"
 #include "platform/display/BitmapData.h"
+#include "platform/display/Graphics.h"
+#include "platform/display/HeadlessGlContext.h"
+#include "platform/display/Renderer.h"
+#include "platform/display/Shape.h"
+#include "platform/display/Stage.h"
+#include "support/GoldenImage.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -190,10 +196,65 @@ TEST(StyleBackground, BuiltOnlyOnceTheGridHasASize)
     EXPECT_EQ(tex->getPixel(60, 60), components::Style::BG_TEXTURE_DARK);
     EXPECT_EQ(tex->getPixel(60, 5), components::Style::BG_TEXTURE_LIGHT);
     EXPECT_EQ(tex->getPixel(5, 60), components::Style::BG_TEXTURE_LIGHT);
-    EXPECT_NE(tex->getPixel(32, 10), components::Style::BG_TEXTURE_DARK) << "the centre line";
+    EXPECT_NE(tex->getPixel(31, 10), components::Style::BG_TEXTURE_DARK) << "the centre line";
     app::Grid::set_size(16);
     EXPECT_EQ(components::Style::get_background(), tex) << "kept once built";
     app::Grid::set_size(0);
     app::Builder::screenDensity = 1.0;
     components::Style::resetToInitial();
+}
+
+TEST(StyleBackground, GridLinesThroughTheMiddleInBothDirections)
+{
+    using components::Style;
+    Style::resetToInitial();
+    app::Grid::set_size(32);
+    app::Builder::screenDensity = 2.0;
+    auto tex = Style::get_background();
+    ASSERT_NE(tex, nullptr);
+    ASSERT_EQ(tex->width(), 64);
+
+    // The half-pixel lines lie on the pixel border at 32: columns (and rows) 31 and 32 take a little of the
+    // grid colour, every other pixel keeps its square's exact colour.
+    auto red = [](uint32_t c) { return int((c >> 16) & 0xFF); };
+    const int dark = red(Style::BG_TEXTURE_DARK), light = red(Style::BG_TEXTURE_LIGHT), grid = red(Style::BG_GRID);
+    struct Case {
+        const char* what;
+        int x, y;
+        int square; // red of the square the pixel lies in
+    } lines[] = {
+        {"vertical line, dark side", 31, 10, dark},   {"vertical line, light side", 32, 10, light},
+        {"horizontal line, dark side", 50, 32, dark}, {"horizontal line, light side", 50, 31, light},
+        {"vertical line, lower half", 31, 50, light}, {"horizontal line, left half", 10, 31, dark},
+    };
+    for (const auto& c : lines) {
+        SCOPED_TRACE(c.what);
+        const int r = red(tex->getPixel(c.x, c.y));
+        EXPECT_GT(r, c.square) << "tinted towards the grid colour";
+        EXPECT_LT(r, grid) << "a faint line, not a solid one";
+    }
+    for (int y = 0; y < 64; y += 7) {
+        for (int x = 0; x < 64; x += 3) {
+            if (x == 31 || x == 32 || y == 31 || y == 32) continue;
+            const bool darkSquare = (x < 32) == (y < 32);
+            EXPECT_EQ(tex->getPixel(x, y), darkSquare ? Style::BG_TEXTURE_DARK : Style::BG_TEXTURE_LIGHT)
+                << x << "," << y;
+        }
+    }
+
+    // The editor background as a user sees it: the tile repeated.
+    auto context = platform::display::HeadlessGlContext::create();
+    ASSERT_NE(context, nullptr) << "no GL context";
+    context->makeCurrent();
+    auto stage = platform::display::Stage::create(192, 128);
+    auto shape = platform::display::Shape::create();
+    shape->graphics()->beginBitmapFill(tex);
+    shape->graphics()->drawRect(0, 0, 192, 128);
+    stage->addChild(shape);
+    platform::display::Renderer renderer;
+    testsupport::expectGolden(renderer, *stage, 192, 128,
+                              std::string(QUARVEL_FIXTURES) + "/components/editor-background.png", {2, 100, 4});
+    app::Grid::set_size(0);
+    app::Builder::screenDensity = 1.0;
+    Style::resetToInitial();
 }

@@ -74,6 +74,15 @@ bool invertible(const geom::Matrix& m)
     return det != 0 && std::isfinite(det) && std::isfinite(m.tx) && std::isfinite(m.ty);
 }
 
+// The narrower device-space width of a stroke `width` user units wide through the context's matrix.
+double deviceWidth(cairo_t* cr, double width)
+{
+    double ax = width, ay = 0, bx = 0, by = width;
+    cairo_user_to_device_distance(cr, &ax, &ay);
+    cairo_user_to_device_distance(cr, &bx, &by);
+    return std::min(std::hypot(ax, ay), std::hypot(bx, by));
+}
+
 double channel(uint32_t color, int shift)
 {
     return ((color >> shift) & 0xFF) / 255.0;
@@ -564,7 +573,12 @@ void Graphics::paint(cairo_t* cr, bool antialias) const
             cairo_set_source_rgba(cr, channel(s.color, 16), channel(s.color, 8), channel(s.color, 0), s.alpha);
             if (s.thickness > 0) {
                 cairo_set_line_width(cr, s.thickness);
+                // Without anti-aliasing a stroke thinner than a pixel can miss every pixel centre and vanish;
+                // such strokes are drawn by coverage, as faint lines. Fills and wider strokes keep exact colours.
+                const bool thin = !antialias && deviceWidth(cr, s.thickness) < 1;
+                if (thin) cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
                 cairo_stroke(cr);
+                if (thin) cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
             } else {
                 // A hairline is one device pixel wide whatever the scale: stroke with the identity matrix.
                 cairo_save(cr);

@@ -86,7 +86,8 @@ public:
     // The drawing at the given scale, kept until the commands, a bitmap fill's pixels or the arguments change.
     const Raster& rasterize(double scaleX, double scaleY, bool antialias = true, bool premultiplied = true);
     // Paints the drawing onto `cr` through its current matrix (fills even-odd, then each fill's strokes, in
-    // drawing order). Used by rasterize and by drawing into bitmap data (antialias false there).
+    // drawing order). Used by rasterize and by drawing into bitmap data (antialias false there; strokes thinner
+    // than a device pixel are anti-aliased all the same, or they could cover no pixel).
     void paint(cairo_t* cr, bool antialias) const;
 
     // Increases whenever what is drawn changes: a command, or the pixels of a bitmap used by a fill.
