@@ -3,17 +3,21 @@ JOBS ?= $(shell nproc)
 BUILD_DIR ?= build
 ASAN_DIR ?= build-asan
 CMAKE_FLAGS ?=
-ifeq ($(CI),true)
-CMAKE_FLAGS += -DQUARVEL_WERROR=ON
-endif
-# ccache keys objects by paths relative to the checkout, so a fresh clone in another folder (CI's) reuses the
-# objects of earlier builds; debug information keeps the compiling folder out of the key as well.
-export CCACHE_BASEDIR := $(CURDIR)
-export CCACHE_NOHASHDIR := true
-export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_file_ctime
+# Warnings fail every build made here, not only CI's: the compiler cache can hand CI a developer's objects only
+# when both compiled them with the same flags.
+WERROR ?= ON
+# The compiler cache is shared by every clone and worktree of the user (paths are hashed relative to the
+# checkout, see cmake/FastBuild.cmake); a plain and a sanitizer build of the project take about 1 GB of it.
 export CCACHE_MAXSIZE ?= 20G
 # Tests run headless; leak reports are off because the GL and audio drivers keep memory until exit.
 TEST_ENV = SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0
+# A new build folder uses Ninja when it is installed; an existing one keeps the generator it was made with.
+generator = $$( [ -f $(1)/CMakeCache.txt ] || ! command -v ninja >/dev/null || echo "-G Ninja" )
+# The plain build carries no debug information (nothing reads it there; it costs a fifth of the compile time);
+# the sanitizer build keeps line tables, which its reports print.
+PLAIN_FLAGS = -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUARVEL_DEBUG_INFO=none
+ASAN_FLAGS = -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS="-O1" -DQUARVEL_DEBUG_INFO=lines -DQUARVEL_SANITIZE=ON \
+	-DQUARVEL_BENCH=OFF
 
 .PHONY: deps configure build run test test-plain test-asan bench fuzz format format-check clean
 
@@ -21,7 +25,8 @@ deps:
 	@bash scripts/install-deps.sh
 
 configure: deps
-	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS) >/dev/null
+	@cmake -S . -B $(BUILD_DIR) $(call generator,$(BUILD_DIR)) $(PLAIN_FLAGS) -DQUARVEL_WERROR=$(WERROR) \
+		$(CMAKE_FLAGS) >/dev/null
 
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
@@ -35,8 +40,8 @@ test-plain: build
 	cd $(BUILD_DIR) && $(TEST_ENV) ctest -j $(JOBS) --output-on-failure
 
 test-asan: deps
-	@cmake -S . -B $(ASAN_DIR) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS="-O1 -g" -DQUARVEL_SANITIZE=ON \
-		-DQUARVEL_BENCH=OFF $(CMAKE_FLAGS) >/dev/null
+	@cmake -S . -B $(ASAN_DIR) $(call generator,$(ASAN_DIR)) $(ASAN_FLAGS) -DQUARVEL_WERROR=$(WERROR) \
+		$(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(ASAN_DIR) -j $(JOBS)
 	cd $(ASAN_DIR) && $(TEST_ENV) ctest -j $(JOBS) --output-on-failure
 

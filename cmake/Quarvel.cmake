@@ -3,7 +3,9 @@
 #   quarvel_library(<name> [DEPS <targets>...])
 #       A static library of every .cpp in the calling folder; includes are rooted at src/.
 #   quarvel_test(<name> [DEPS <targets>...])
-#       A GoogleTest program of every .cpp in the calling folder, each test registered with CTest; tests run headless.
+#       A GoogleTest program of every .cpp in the calling folder, registered with CTest as one test; tests run
+#       headless.
+#       QUARVEL_FIXTURES names the folder tests/fixtures (std::string(QUARVEL_FIXTURES) + "/...").
 #   quarvel_benchmark(<name> SOURCES <files>... [DEPS <targets>...])
 
 set(QUARVEL_SOURCE_ROOT "${PROJECT_SOURCE_DIR}/src")
@@ -38,10 +40,33 @@ function(quarvel_library name)
     target_link_libraries(${name} INTERFACE ${ARG_DEPS})
     return()
   endif()
-  add_library(${name} STATIC ${sources})
+  quarvel_unity_sources(${name} compiled ${sources})
+  add_library(${name} STATIC ${compiled})
+  quarvel_unity_options(${name} ${sources})
   target_include_directories(${name} PUBLIC "${QUARVEL_SOURCE_ROOT}")
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   quarvel_warnings(${name})
+  quarvel_use_pch(${name} library)
+endfunction()
+
+# What every test program links besides its package: the fixtures' folder and, in the sanitizer build, the
+# sanitizers' settings with the leak suppressions of tests/lsan.supp (objects, so that the linker keeps them).
+function(quarvel_test_support_library)
+  if(TARGET quarvel_test_support)
+    return()
+  endif()
+  set(sources "${PROJECT_SOURCE_DIR}/tests/support/FixturesDir.cpp")
+  if(QUARVEL_SANITIZE)
+    set(supp "${PROJECT_SOURCE_DIR}/tests/lsan.supp")
+    set_property(DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${supp}")
+    file(READ "${supp}" QUARVEL_LSAN_SUPPRESSIONS)
+    configure_file("${PROJECT_SOURCE_DIR}/cmake/SanitizerDefaults.cpp.in"
+                   "${PROJECT_BINARY_DIR}/SanitizerDefaults.cpp" @ONLY)
+    list(APPEND sources "${PROJECT_BINARY_DIR}/SanitizerDefaults.cpp")
+  endif()
+  add_library(quarvel_test_support OBJECT ${sources})
+  target_include_directories(quarvel_test_support PRIVATE "${PROJECT_SOURCE_DIR}/tests")
+  target_compile_definitions(quarvel_test_support PRIVATE QUARVEL_FIXTURES_DIR="${QUARVEL_FIXTURES}")
 endfunction()
 
 
@@ -52,15 +77,23 @@ function(quarvel_test name)
     message(STATUS "${name}: no test sources yet")
     return()
   endif()
-  add_executable(${name} ${sources})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  quarvel_unity_sources(${name} compiled ${sources})
+  add_executable(${name} ${compiled})
+  quarvel_unity_options(${name} ${sources})
+  quarvel_test_support_library()
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main quarvel_test_support)
   target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
-  target_compile_definitions(${name} PRIVATE QUARVEL_FIXTURES="${QUARVEL_FIXTURES}")
+  # QUARVEL_FIXTURES: the fixtures' folder as a C string (see tests/support/FixturesDir.h).
+  target_compile_definitions(${name} PRIVATE QUARVEL_FIXTURES=testsupport::fixturesDir)
   quarvel_warnings(${name})
-  # Discovery at test time passes the properties on as a flat list, so only one environment entry survives
-  # it: the video driver. The Makefile's test targets set the whole test environment (TEST_ENV).
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen" TIMEOUT 300)
+  quarvel_use_pch(${name} test)
+  # One CTest test per program: its tests share one process, as when the program is run by hand. Starting a
+  # process (SDL, fontconfig, pango, the GL driver, and in the sanitizer build the leak check at exit) costs
+  # far more than most tests, so one process per test made the test phase ten times as long. A failing
+  # program's output names its failed tests; run the program with --gtest_filter to repeat one.
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy"
+    TIMEOUT 900)
 endfunction()
 
 function(quarvel_benchmark name)
@@ -80,6 +113,7 @@ function(quarvel_benchmark name)
     target_link_libraries(${name} PRIVATE benchmark::benchmark_main)
   endif()
   quarvel_warnings(${name})
+  quarvel_use_pch(${name} library)
 endfunction()
 
 # Adds every direct sub-folder that has a CMakeLists.txt, so a new package needs no edit of its parent.

@@ -1,3 +1,4 @@
+// quarvel: compiled alone (file-scope helpers named like those of other files in this folder)
 // Text fields and bitmap-font labels drawn headless on the stage and compared with reference pictures in
 // tests/fixtures/text. Run with QUARVEL_UPDATE_GOLDEN=1 to write the current frames as the new references.
 
