@@ -1,3 +1,4 @@
+// quarvel: compiled alone (file-scope helpers named like those of other files in this folder)
 #include "platform/events/EventDispatcher.h"
 
 #include <gtest/gtest.h>
