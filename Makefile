@@ -7,7 +7,7 @@ CMAKE_FLAGS ?=
 # when both compiled them with the same flags.
 WERROR ?= ON
 # The compiler cache is shared by every clone and worktree of the user (paths are hashed relative to the
-# checkout, see cmake/FastBuild.cmake); a plain and a sanitizer build of the project take about 1 GB of it.
+# checkout, see cmake/FastBuild.cmake); the objects of a plain and a sanitizer build take about 300 MB.
 export CCACHE_MAXSIZE ?= 20G
 # Tests run headless; leak reports are off because the GL and audio drivers keep memory until exit.
 TEST_ENV = SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0
