@@ -38,6 +38,8 @@ public:
     // The game view's size in pixels, from the game properties.
     virtual int get_viewWidth() const = 0;
     virtual int get_viewHeight() const = 0;
+    // Blinks the notification that saving is locked (a refused save in build mode); nothing without one.
+    virtual void flashNotification() { }
 
     // The signed-in user, handed over by the application controller before any request.
     std::shared_ptr<model::User> user;
