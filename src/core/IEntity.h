@@ -25,6 +25,9 @@ class SimpleSprite;
 namespace platform::display {
 class Tile;
 }
+namespace sim {
+class ISim;
+}
 
 namespace core {
 
@@ -68,6 +71,28 @@ public:
     std::optional<std::string> peerController;
     // The entity is steered by this computer's player.
     bool isMine = false;
+
+    // What the level uses of an entity.
+    virtual int set_id(int v) { return v; }
+    virtual void set_name(const std::optional<std::string>& value) { }
+    // The key of the level's entity maps.
+    virtual std::string get_key() const { return ""; }
+    // The level the entity was created for.
+    virtual int get_levelId() const { return 0; }
+    virtual void think(double t) { }
+    virtual void reset() { }
+    virtual bool get_canReset() const { return true; }
+    virtual void detachAll() { }
+    virtual void rebuildPhysics(sim::ISim& sim) { }
+    virtual void updateInitialScale(double sx, double sy) { }
+    // Deletes the stored object on the service (after asking the right to save).
+    virtual void destroy() { }
+    virtual void cleanup() { }
+
+    // Destroyed during play and kept by its level for a reset.
+    bool zombie = false;
+    // True while the entity runs its class's graph.
+    bool running = false;
 };
 
 } // namespace core

@@ -5,12 +5,19 @@
 // what the class computes or keeps under its own type is reached through the accessors.
 
 #include "platform/geom/Rectangle.h"
+#include "platform/runtime/Json.h"
 #include "util/IMessageClass.h"
 
 #include <memory>
 #include <optional>
 #include <string>
 
+namespace assets {
+class Image;
+}
+namespace game {
+class ILevel;
+}
 namespace platform::physics {
 class CbType;
 }
@@ -54,6 +61,33 @@ public:
     double density = 1;
     // The class's own collision tag, made with the class.
     std::shared_ptr<platform::physics::CbType> collisionType;
+
+    // What the world, its library and the level use of a class. The concrete class is also an event
+    // dispatcher: it sends "complete" once its sprite and behaviour loads have both ended.
+    virtual std::string get_name() const { return ""; }
+    virtual int set_id(int v) { return v; }
+    // Drawn in the background set; tested before uiGlobalLayer.
+    virtual bool get_bgGlobalLayer() const { return false; }
+    // "none", "local" or "global"; none before the record is read.
+    virtual std::optional<std::string> get_persistence() const { return std::nullopt; }
+    virtual void set_persistence(const std::optional<std::string>& value) { }
+    // The parent's id as stored in the record; 0 for none.
+    virtual int get_parentId() const { return 0; }
+    virtual void updateParent(IEntityClass* parent) { }
+    virtual void unmarshallFromJSON(const platform::runtime::Json::Value& record) { }
+    virtual void loadAssets() { }
+    virtual void loadBehaviors() { }
+    virtual std::shared_ptr<assets::Image> get_image() const { return nullptr; }
+    // 0 none, 1 shared, 2 pawn.
+    virtual int get_replicationPolicy() const { return 0; }
+    // The class has a behaviour graph of its own.
+    virtual bool hasBehaviorComponent() const { return false; }
+    virtual bool get_networkEnabled() const { return false; }
+    // Puts the class's HUD components into the level's UI layer, or takes them off.
+    virtual void refreshUI(game::ILevel& level) { }
+    virtual void removeUI() { }
+    virtual void reset() { }
+    virtual void cleanup() { }
 };
 
 } // namespace core
