@@ -9,8 +9,9 @@ WERROR ?= ON
 # The compiler cache is shared by every clone and worktree of the user (paths are hashed relative to the
 # checkout, see cmake/FastBuild.cmake); the objects of a plain and a sanitizer build take about 300 MB.
 export CCACHE_MAXSIZE ?= 20G
-# Tests run headless; leak reports are off because the GL and audio drivers keep memory until exit.
-TEST_ENV = SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0
+# Tests run headless. The sanitizer build checks for leaks at exit; what the system libraries keep until exit is
+# suppressed in tests/lsan.supp, built into every test program (cmake/SanitizerDefaults.cpp.in).
+TEST_ENV = SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 # A new build folder uses Ninja when it is installed; an existing one keeps the generator it was made with.
 generator = $$( [ -f $(1)/CMakeCache.txt ] || ! command -v ninja >/dev/null || echo "-G Ninja" )
 # The plain build carries no debug information (nothing reads it there; it costs a fifth of the compile time);
