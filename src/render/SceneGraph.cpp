@@ -1,0 +1,162 @@
+#include "render/SceneGraph.h"
+
+#include "assets/Image.h"
+#include "core/IEntity.h"
+#include "platform/runtime/Log.h"
+#include "platform/runtime/NumberFormat.h"
+
+#include <algorithm>
+#include <cmath>
+
+using platform::runtime::NumberFormat;
+
+namespace render {
+
+int SceneGraph::hash(double x, double y)
+{
+    // Products and XOR wrap at 32 bits; unsigned arithmetic keeps the wrap defined.
+    auto cx = uint32_t(NumberFormat::toInt(std::floor(x / CELL_SIZE)));
+    auto cy = uint32_t(NumberFormat::toInt(std::floor(y / CELL_SIZE)));
+    auto h = int32_t((cx * HASH_X) ^ (cy * HASH_Y));
+    return h % MAX_CELLS;
+}
+
+void SceneGraph::entityBounds(core::IEntity& entity, platform::geom::Rectangle& rect)
+{
+    _entityOrigin = entity.get_fastOrigin();
+    auto image = entity.get_image();
+    double width = image ? image->bounds.width : 0;
+    double height = image ? image->bounds.height : 0;
+    rect.x = NumberFormat::toInt(_entityOrigin.x) - NumberFormat::toInt(width / 2);
+    rect.y = NumberFormat::toInt(_entityOrigin.y) - NumberFormat::toInt(height / 2);
+    rect.width = width;
+    rect.height = height;
+}
+
+int SceneGraph::bucketsForRect(const platform::geom::Rectangle& rect, std::vector<int>& out)
+{
+    if (!std::isfinite(rect.x) || !std::isfinite(rect.y) || !std::isfinite(rect.width) || !std::isfinite(rect.height)) {
+        QLOG("Error: spatial hash given a rectangle that is not finite: ", rect.x, ", ", rect.y, ", ", rect.width, ", ",
+             rect.height);
+        return 0;
+    }
+    const bool useSet = rect.width >= CELL_SIZE || rect.height >= CELL_SIZE;
+    if (useSet && ++_stamp == 0) {
+        std::fill(_keyStamps.begin(), _keyStamps.end(), 0);
+        _stamp = 1;
+    }
+    int count = 0;
+    double x = rect.x;
+    const double right = rect.x + rect.width;
+    const double bottom = rect.y + rect.height;
+    for (bool lastColumn = false; !lastColumn;) {
+        double y = rect.y;
+        for (bool lastRow = false; !lastRow;) {
+            int k = hash(x, y);
+            bool repeated = false;
+            if (useSet) {
+                auto& stamp = _keyStamps[size_t(k + MAX_CELLS - 1)];
+                repeated = stamp == _stamp;
+                stamp = _stamp;
+            } else {
+                for (int i = 0; i < count && !repeated; ++i) repeated = _cornerCache[size_t(i)] == k;
+            }
+            if (_cornerCache.size() <= size_t(count)) _cornerCache.resize(size_t(count) + 1);
+            _cornerCache[size_t(count)] = k;
+            if (!repeated) {
+                if (out.size() <= size_t(count)) out.resize(size_t(count) + 1);
+                out[size_t(count)] = k;
+                ++count;
+            }
+            lastRow = y >= bottom;
+            y = y + CELL_SIZE <= bottom ? y + CELL_SIZE : bottom;
+        }
+        lastColumn = x >= right;
+        x = x + CELL_SIZE <= right ? x + CELL_SIZE : right;
+    }
+    return count;
+}
+
+void SceneGraph::insert(core::IEntity& entity, int layerKey)
+{
+    entityBounds(entity, _aabb);
+    int count = bucketsForRect(_aabb, _cachedBucketArray);
+    entity.bucketCount = count;
+    if (entity.buckets.size() < size_t(count)) entity.buckets.resize(size_t(count));
+    for (int i = 0; i < count; ++i) {
+        int k = _cachedBucketArray[size_t(i)];
+        graph[k].insert(entity, layerKey);
+        entity.buckets[size_t(i)] = k;
+    }
+}
+
+void SceneGraph::remove(core::IEntity& entity, int layerKey)
+{
+    for (int i = 0; i < entity.bucketCount && size_t(i) < entity.buckets.size(); ++i) {
+        auto bucket = graph.find(entity.buckets[size_t(i)]);
+        if (bucket != graph.end()) bucket->second.remove(entity, layerKey);
+    }
+    entity.bucketCount = 0;
+}
+
+void SceneGraph::update(core::IEntity& entity, int layerKey)
+{
+    entityBounds(entity, _aabb);
+    int n = bucketsForRect(_aabb, _cachedBucketArray);
+    bool changed = n != entity.bucketCount;
+    for (int i = 0; i < n && !changed; ++i) {
+        changed = entity.buckets[size_t(i)] != _cachedBucketArray[size_t(i)];
+    }
+    if (!changed) return;
+    remove(entity, layerKey);
+    insert(entity, layerKey);
+}
+
+int SceneGraph::entitiesForRect(const platform::geom::Rectangle& rect, std::vector<core::IEntity*>& out,
+                                bool background)
+{
+    int n = bucketsForRect(rect, _cachedBucketArray);
+    _seenEntities.clear();
+    for (auto& group : _groups) group.clear();
+    for (int i = 0; i < n; ++i) {
+        auto found = graph.find(_cachedBucketArray[size_t(i)]);
+        if (found == graph.end()) continue;
+        const Bucket& bucket = found->second;
+        int first = background ? 0 : 1;
+        int last = background ? 0 : int(bucket.layers.size()) - 1;
+        for (int key = first; key <= last; ++key) {
+            Layer* layer = bucket.layerAt(key);
+            if (!layer) continue;
+            for (core::IEntity* entity : layer->entityArray) {
+                if (!_seenEntities.insert(entity).second) continue;
+                if (_groups.size() <= size_t(key)) _groups.resize(size_t(key) + 1);
+                _groups[size_t(key)].push_back(entity);
+            }
+        }
+    }
+    out.clear();
+    for (const auto& group : _groups) out.insert(out.end(), group.begin(), group.end());
+    return int(out.size());
+}
+
+void SceneGraph::printTree() const
+{
+    QLOG("======================");
+    QLOG(" scene graph state    ");
+    QLOG("======================");
+    for (const auto& [key, bucket] : graph) {
+        QLOG("node [", key, "] =>");
+        for (size_t i = 0; i < bucket.layers.size(); ++i) {
+            QLOG("\tlayer [", int(i), "] =>");
+            if (!bucket.layers[i]) {
+                QLOG("\t\tnull");
+                continue;
+            }
+            for (core::IEntity* entity : bucket.layers[i]->entityArray) {
+                QLOG("\t\tentity:", entity->get_name().value_or("null"));
+            }
+        }
+    }
+}
+
+} // namespace render

@@ -1,0 +1,67 @@
+#pragma once
+// The spatial hash of a level's background and foreground entities, owned by the render surface: the plane cut
+// into 128-pixel cells, each cell hashed to one of 2,047 bucket keys, each bucket keeping one entity set per
+// layer key (0 the background, n game layer n). It holds entities without owning them.
+//
+// update runs for every thinking entity every frame, so the bounds, the key lists and the sets it uses are
+// fields reused from call to call: an unchanged update allocates nothing.
+
+#include "math/Vector2D.h"
+#include "platform/geom/Rectangle.h"
+#include "render/Bucket.h"
+
+#include <cstdint>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace render {
+
+class SceneGraph {
+public:
+    // The modulus of the bucket hash and the cell side in pixels.
+    static constexpr int MAX_CELLS = 1024;
+    static constexpr int CELL_SIZE = 128;
+    static constexpr uint32_t HASH_X = 73856093u;
+    static constexpr uint32_t HASH_Y = 19349663u;
+
+    // The bucket key of the cell holding (x, y): -1023 .. 1023.
+    static int hash(double x, double y);
+    // The entity's image bounds around its position without network correction, whole pixels.
+    void entityBounds(core::IEntity& entity, platform::geom::Rectangle& rect);
+    // The distinct keys of every cell the closed rectangle touches, column by column, into out from index 0;
+    // returns how many. A rectangle that is not finite is logged and yields none.
+    int bucketsForRect(const platform::geom::Rectangle& rect, std::vector<int>& out);
+
+    void insert(core::IEntity& entity, int layerKey);
+    // Must be given the layer key the entity was filed under.
+    void remove(core::IEntity& entity, int layerKey);
+    // Re-files the entity when the keys it touches changed.
+    void update(core::IEntity& entity, int layerKey);
+    // The entities filed in the rectangle's buckets, each once, grouped by ascending layer key: with
+    // `background` those under key 0 only, else those under the game layers. Written to out from index 0;
+    // returns how many. Candidates of shared buckets are not checked against the rectangle.
+    int entitiesForRect(const platform::geom::Rectangle& rect, std::vector<core::IEntity*>& out,
+                        bool background = false);
+    // Logs every bucket, layer and entity name.
+    void printTree() const;
+
+    // Buckets are made on first use and never removed.
+    std::unordered_map<int, Bucket> graph;
+
+private:
+    // Scratch of bucketsForRect and its callers.
+    std::vector<int> _cachedBucketArray;
+    platform::geom::Rectangle _aabb;
+    std::vector<int> _cornerCache;
+    math::Vector2D _entityOrigin;
+    // Repeat detection for rectangles of a cell or more: the call stamp each key was last met in, so the set
+    // starts empty on every call without being cleared or allocated.
+    std::vector<uint32_t> _keyStamps = std::vector<uint32_t>(2 * MAX_CELLS - 1, 0);
+    uint32_t _stamp = 0;
+    // The grouping of entitiesForRect; cleared per call.
+    std::unordered_set<const core::IEntity*> _seenEntities;
+    std::vector<std::vector<core::IEntity*>> _groups;
+};
+
+} // namespace render

@@ -1,0 +1,195 @@
+// The spatial hash: its keys, the cells a rectangle touches, filing, re-filing, queries and its log lines.
+
+#include "render/SceneGraph.h"
+
+#include "render/LevelFixtures.h"
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using leveltest::FixtureClass;
+using leveltest::FixtureEntity;
+using platform::geom::Rectangle;
+using render::SceneGraph;
+
+namespace {
+
+TEST(SceneGraphHash, KeysOfCellsWrapAndKeepTheirSign)
+{
+    struct Case {
+        double x, y;
+        int key;
+    };
+    const Case cases[] = {
+        {0, 0, 0},
+        {128, 0, 93},
+        {0, 128, 159},
+        {128, 128, 194},
+        {-1, 0, -93},
+        {0, -1, -159},
+        {1000, 1000, 722},
+        {127.9, 127.9, 0},
+        {-200, 50, -186},
+        // Far cells: the products wrap at 32 bits, the key keeps the sign of the wrapped value.
+        {128.0 * 100000, 0, int(int32_t(uint32_t(100000) * 73856093u) % 1024)},
+        // Positions beyond the integer range saturate instead of overflowing.
+        {1e300, 0, SceneGraph::hash(128.0 * 2147483647.0, 0)},
+        {std::nan(""), 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
+        EXPECT_EQ(SceneGraph::hash(c.x, c.y), c.key);
+    }
+}
+
+TEST(SceneGraphHash, RectanglesYieldEachTouchedKeyOnceInColumnOrder)
+{
+    struct Case {
+        Rectangle rect;
+        std::vector<int> keys;
+    };
+    const Case cases[] = {
+        {{10, 10, 0, 0}, {0}},
+        {{100, 10, 200, 50}, {0, 93, 186}},
+        {{0, 0, 128, 128}, {0, 159, 93, 194}},
+        {{-200, 50, 0, 0}, {-186}},
+        {{0, 0, 127, 127}, {0}},
+        // A cell and more: the set path; the samples include the right and bottom edges.
+        {{0, 0, 300, 10}, {0, 93, 186}},
+        {{0, 0, 10, 300}, {0, 159, SceneGraph::hash(0, 256)}},
+    };
+    SceneGraph graph;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.rect.x << ", " << c.rect.y << ", " << c.rect.width << ", "
+                                        << c.rect.height);
+        std::vector<int> out;
+        int n = graph.bucketsForRect(c.rect, out);
+        ASSERT_EQ(n, int(c.keys.size()));
+        EXPECT_EQ(std::vector<int>(out.begin(), out.begin() + n), c.keys);
+    }
+}
+
+TEST(SceneGraphHash, RectangleThatIsNotFiniteIsLoggedAndYieldsNothing)
+{
+    testsupport::LogCapture log;
+    SceneGraph graph;
+    std::vector<int> out;
+    EXPECT_EQ(graph.bucketsForRect({0, 0, std::numeric_limits<double>::infinity(), 10}, out), 0);
+    EXPECT_EQ(graph.bucketsForRect({std::nan(""), 0, 10, 10}, out), 0);
+    EXPECT_EQ(log.count("spatial hash given a rectangle that is not finite"), 2u);
+}
+
+class SceneGraphFiling : public ::testing::Test {
+protected:
+    FixtureClass cls{1, leveltest::solidImage(32, 32, 0xFF00FF00)};
+    SceneGraph graph;
+};
+
+TEST_F(SceneGraphFiling, EntityIsFiledUnderItsBoundsAndRemovedAgain)
+{
+    // At (100, 0) the 32-pixel picture spans x 100..132: cells 0 and 1 of row 0.
+    FixtureEntity e(1, &cls, 100, 0);
+    graph.insert(e, 2);
+    ASSERT_EQ(e.bucketCount, 2);
+    EXPECT_EQ(e.buckets[0], 0);
+    EXPECT_EQ(e.buckets[1], 93);
+    EXPECT_TRUE(graph.graph.at(0).layerAt(2)->has(e));
+    EXPECT_TRUE(graph.graph.at(93).layerAt(2)->has(e));
+    EXPECT_EQ(graph.graph.at(0).layerAt(0), nullptr);
+
+    graph.remove(e, 2);
+    EXPECT_EQ(e.bucketCount, 0);
+    EXPECT_TRUE(graph.graph.at(0).layerAt(2)->entityArray.empty());
+    // Buckets stay when empty.
+    EXPECT_EQ(graph.graph.count(93), 1u);
+}
+
+TEST_F(SceneGraphFiling, FilingTwiceKeepsOneEntryPerLayer)
+{
+    FixtureEntity e(1, &cls, 10, 10);
+    graph.insert(e, 1);
+    graph.insert(e, 1);
+    EXPECT_EQ(graph.graph.at(0).layerAt(1)->entityArray.size(), 1u);
+}
+
+TEST_F(SceneGraphFiling, UpdateRefilesOnlyWhenTheKeysChange)
+{
+    FixtureEntity e(1, &cls, 10, 10);
+    graph.insert(e, 1);
+    const std::vector<int> before(e.buckets.begin(), e.buckets.begin() + e.bucketCount);
+
+    graph.update(e, 1);
+    EXPECT_EQ(std::vector<int>(e.buckets.begin(), e.buckets.begin() + e.bucketCount), before);
+
+    e.displayPos.x = 200;
+    graph.update(e, 1);
+    EXPECT_EQ(e.bucketCount, 1);
+    EXPECT_EQ(e.buckets[0], 93);
+    EXPECT_FALSE(graph.graph.at(0).layerAt(1)->has(e));
+    EXPECT_TRUE(graph.graph.at(93).layerAt(1)->has(e));
+}
+
+TEST_F(SceneGraphFiling, QueriesSeparateBackgroundFromGameLayersAndOrderByLayer)
+{
+    FixtureEntity back(1, &cls, 10, 10), top(2, &cls, 20, 20), low(3, &cls, 30, 30), far(4, &cls, 1000, 1000);
+    graph.insert(back, 0);
+    graph.insert(top, 3);
+    graph.insert(low, 1);
+    graph.insert(far, 1);
+
+    std::vector<core::IEntity*> out;
+    int n = graph.entitiesForRect({0, 0, 100, 100}, out);
+    ASSERT_EQ(n, 2);
+    EXPECT_EQ(out[0], &low);
+    EXPECT_EQ(out[1], &top);
+
+    n = graph.entitiesForRect({0, 0, 100, 100}, out, true);
+    ASSERT_EQ(n, 1);
+    EXPECT_EQ(out[0], &back);
+
+    // An entity spanning several of the rectangle's buckets is listed once.
+    FixtureEntity wide(5, &cls, 120, 10);
+    graph.insert(wide, 1);
+    n = graph.entitiesForRect({0, 0, 300, 100}, out);
+    EXPECT_EQ(std::count(out.begin(), out.begin() + n, &wide), 1);
+}
+
+TEST_F(SceneGraphFiling, WarningLines)
+{
+    testsupport::LogCapture log;
+    FixtureEntity e(1, &cls, 10, 10, "Crate");
+    graph.insert(e, 1);
+    // Removed under a layer key the bucket never held.
+    graph.remove(e, 4);
+    EXPECT_TRUE(log.hasMessage("Error: unable to remove entity from missing layer:4"));
+    // Removed twice: the layer no longer has it.
+    graph.insert(e, 1);
+    graph.remove(e, 1);
+    e.bucketCount = 1;
+    graph.remove(e, 1);
+    EXPECT_TRUE(log.hasMessage("WARNING: attempted to remove entity from layer, but it's not here:[Entity Crate]"));
+    // A negative layer key is refused instead of indexing.
+    render::Bucket bucket;
+    bucket.insert(e, -1);
+    EXPECT_TRUE(bucket.layers.empty());
+    EXPECT_TRUE(log.contains("unable to file entity under negative layer:-1"));
+}
+
+TEST_F(SceneGraphFiling, PrintTreeListsBucketsLayersAndNames)
+{
+    FixtureEntity e(1, &cls, 10, 10, "Crate");
+    graph.insert(e, 1);
+    testsupport::LogCapture log;
+    graph.printTree();
+    std::vector<std::string> messages;
+    for (const auto& line : log.lines()) messages.push_back(line.substr(line.find(": ") + 2));
+    const std::vector<std::string> expected = {"======================", " scene graph state    ",
+                                               "======================", "node [0] =>",
+                                               "\tlayer [0] =>",         "\t\tnull",
+                                               "\tlayer [1] =>",         "\t\tentity:Crate"};
+    EXPECT_EQ(messages, expected);
+}
+
+} // namespace
