@@ -1,0 +1,55 @@
+#pragma once
+// The behaviour side of an entity class: what the graph core reaches of the class that owns a graph (its
+// component, its trigger and mailbox lists, its collision filter, its name for log lines) and the class's
+// operations on its graph, built here once for every class. EntityClass derives from it; it is an IEntityClass,
+// so an entity's class and a node's class compare by identity.
+
+#include "core/IEntityClass.h"
+#include "platform/runtime/Json.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace model {
+class BehaviorComponent;
+}
+
+namespace logic {
+
+class Node;
+using NodePtr = std::shared_ptr<Node>;
+
+class IBehaviorHost : public core::IEntityClass {
+public:
+    ~IBehaviorHost() override;
+
+    // The class's name, for log lines (Node::toString).
+    virtual std::string get_name() const = 0;
+    // Dispatches EntityClassEvent "addBehaviors" on the class: its graph store was just made.
+    virtual void dispatchBehaviorsAdded() = 0;
+
+    // The class's graph store; null until one is made.
+    std::shared_ptr<model::BehaviorComponent> behaviorComponent;
+    // Trigger nodes, polled in this order; kept in canvas order by sortTriggers.
+    std::vector<NodePtr> triggers;
+    // Mailbox nodes, polled after the triggers.
+    std::vector<NodePtr> mailboxes;
+    // OR of the side filters of the class's Collision triggers (TOP 1, BOTTOM 2, LEFT 4, RIGHT 8).
+    int collisionFilter = 0;
+
+    // The component, made (and "addBehaviors" dispatched) when the class has none.
+    std::shared_ptr<model::BehaviorComponent> ensureBehaviorComponent();
+    // A node placed from the palette joins the class's graph.
+    void addNode(const NodePtr& node);
+    // Canvas order of triggers and mailboxes; nothing without a component.
+    void sortTriggers();
+    // Writes the graph to the service; nothing without a component.
+    void saveBehaviors();
+    // The behaviour JSON reader (see BehaviorReader).
+    void addBehaviorsFromJSON(const platform::runtime::Json::Value& json, bool regenerateIds = false);
+    // Ends every node and link of the class's graph (the class's cleanup runs it).
+    void cleanupBehaviors();
+};
+
+} // namespace logic

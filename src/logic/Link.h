@@ -1,0 +1,101 @@
+#pragma once
+// A link from one output port to one input port. A signal sent on the output travels along it to the input's
+// node. Complete links are listed in both ports and in their class's behaviour component, which owns them with
+// the ports; `input` and `output` are back-links that cleanup clears. In the editor a link is drawn as a curve
+// and made by dragging from a port.
+
+#include "platform/runtime/Json.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace components {
+class SimpleSprite;
+}
+namespace platform::display {
+class Shape;
+}
+namespace platform::events {
+class MouseEvent;
+}
+namespace ui {
+class Workbench;
+class TitleLabel;
+} // namespace ui
+
+namespace logic {
+
+class Port;
+class Link;
+using LinkPtr = std::shared_ptr<Link>;
+
+class Link : public std::enable_shared_from_this<Link> {
+public:
+    using Value = platform::runtime::Json::Value;
+
+    // Stroke width of a link in pixels.
+    static constexpr int LINE_SIZE = 4;
+    // Link ids are drawn below this; the click map's background colour is never one.
+    static constexpr int ID_RANGE = 1000000;
+    static constexpr int CLICKMAP_BACKGROUND = 0x00FF00;
+
+    // The link being dragged in the editor.
+    static inline LinkPtr pendingLink;
+
+    static LinkPtr create() { return std::make_shared<Link>(); }
+    Link();
+    ~Link();
+    Link(const Link&) = delete;
+    Link& operator=(const Link&) = delete;
+
+    Port* input = nullptr;
+    Port* output = nullptr;
+    bool highlight = false;
+    double liveStamp = 0;
+    struct Point {
+        double x = 0;
+        double y = 0;
+    };
+    Point mousePos;
+    Point p1;
+    Point p2;
+    Point center;
+    bool deleteWarn = false;
+    ui::Workbench* workbench = nullptr;
+    Port* targetPort = nullptr;
+    std::optional<std::string> poppedOut;
+    // Key in the workbench's link table and colour in its click map; unique among live links.
+    const int linkId;
+
+    bool setTargetPort(Port* port);
+    bool canConnect(Port* input, Port* output) const;
+    Value data(Value record = nullptr) const;
+    void cleanup();
+    bool isComplete() const { return input && output; }
+    std::string toString() const;
+
+    // ---- view ----
+    std::shared_ptr<components::SimpleSprite> sprite;
+    std::shared_ptr<platform::display::Shape> child;
+    std::shared_ptr<components::SimpleSprite> indicator;
+    std::shared_ptr<ui::TitleLabel> indicatorLabel;
+    void makeRenderable(ui::Workbench* workbench);
+    void render(bool clickMap = false);
+    void colorPorts(int64_t color = 0);
+    void indicate(int value);
+    void mouseOverHandler();
+    void mouseOutHandler();
+    void activate();
+    void mouseMoveHandler(platform::events::MouseEvent& event);
+    void mouseUpHandler(platform::events::MouseEvent& event);
+
+    // How many links are alive (tests of the id pool read it).
+    static size_t liveIds();
+
+private:
+    static int drawId();
+    bool _listening = false;
+};
+
+} // namespace logic

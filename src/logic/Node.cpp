@@ -1,0 +1,428 @@
+#include "logic/Node.h"
+
+#include "app/Builder.h"
+#include "components/SimpleSprite.h"
+#include "components/Style.h"
+#include "core/IEntity.h"
+#include "logic/Delivery.h"
+#include "logic/IBehaviorHost.h"
+#include "logic/Link.h"
+#include "logic/LiveMode.h"
+#include "logic/NodeGroup.h"
+#include "logic/Port.h"
+#include "model/BehaviorComponent.h"
+#include "platform/runtime/Log.h"
+#include "platform/runtime/NumberFormat.h"
+#include "ui/Workbench.h"
+#include "util/UUID.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace logic {
+
+using platform::runtime::Json;
+
+namespace {
+// A stored id or group as text: texts as they are, numbers in their text form (legacy integer ids); null,
+// absent and anything else give nothing.
+std::optional<std::string> idText(const Json::Value* v)
+{
+    if (!v || v->is_null()) return std::nullopt;
+    if (v->is_string()) return v->get<std::string>();
+    if (v->is_number() || v->is_boolean()) return Json::toText(*v);
+    return std::nullopt;
+}
+
+// A stored count: numbers truncated, texts by their leading integer; anything else 0.
+int storedCount(const Json::Value* v)
+{
+    if (!v) return 0;
+    if (v->is_number_float()) return platform::runtime::NumberFormat::toInt(v->get<double>());
+    if (v->is_number() || v->is_string() || v->is_boolean()) return Json::toInt(*v);
+    return 0;
+}
+} // namespace
+
+Node::~Node() = default;
+
+void Node::construct(IBehaviorHost& host, const Value* data)
+{
+    initNode(host, data);
+}
+
+void Node::initNode(IBehaviorHost& host, const Value* data, int inCount, int outCount, const Value* portDescription)
+{
+    // 1. View defaults.
+    xOffset = 16;
+    yOffset = 16;
+    FULL_WIDTH = 120;
+    drawWidth = FULL_WIDTH;
+    _renderable = false;
+    _selected = false;
+    moved = false;
+    // 2. A fresh id.
+    set_id(util::UUID::uuid());
+    // 3.
+    serialize.clear();
+    _active = false;
+    isTrigger = false;
+    _group = std::string();
+    // 4. Unset lists stay empty vectors.
+    // 5.
+    entityClass = &host;
+    sprite = std::make_shared<components::SimpleSprite>();
+    inputs.clear();
+    outputs.clear();
+    // 6.
+    if (data && data->is_object()) {
+        const Value* v = Json::find(*data, "inputCount");
+        inCount = storedCount(v);
+        outCount = storedCount(Json::find(*data, "outputCount"));
+        auto nameText = idText(Json::find(*data, "name"));
+        name = nameText;
+        sprite->setX(platform::runtime::NumberFormat::toInt(Json::readDouble(*data, "x")));
+        sprite->setY(platform::runtime::NumberFormat::toInt(Json::readDouble(*data, "y")));
+        set_id(idText(Json::find(*data, "id")));
+        auto group = idText(Json::find(*data, "group"));
+        set_group(group ? *group : std::string());
+    } else {
+        auto* wb = ui::Workbench::get_inFocus();
+        _group = wb ? wb->groupId : std::string();
+    }
+    // 7. Port colours from the theme.
+    _portColorThrough = components::Style::PORT_THROUGH;
+    _portColorIn = components::Style::PORT_TERMINAL;
+    _portColorOut = components::Style::PORT_THROUGH;
+    _portBorder = components::Style::PORT_BORDER;
+    // 8.
+    buildPorts(inCount, outCount, data && data->is_object() ? data : nullptr, portDescription);
+    init();
+    // 9. The error display of the view comes with makeRenderable in the editor.
+    // 10.
+    runWhenPaused = false;
+}
+
+int Node::clampCount(int count, const char* side) const
+{
+    if (count < 0) return 0;
+    if (count > MAX_PORTS) {
+        QLOG("WARNING: ", count, " ", side, " ports asked for ", toString(), "; clamped to ", MAX_PORTS);
+        return MAX_PORTS;
+    }
+    return count;
+}
+
+void Node::buildPorts(int inCount, int outCount, const Value* data, const Value* portDescription)
+{
+    inputCount = clampCount(inCount, "input");
+    outputCount = clampCount(outCount, "output");
+    const Value* storedInputs = data ? Json::find(*data, "inputs") : nullptr;
+    const Value* storedOutputs = data ? Json::find(*data, "outputs") : nullptr;
+    const Value* descIn = portDescription ? Json::find(*portDescription, "input") : nullptr;
+    const Value* descOut = portDescription ? Json::find(*portDescription, "output") : nullptr;
+    auto storedId = [](const Value* list, int i) -> std::optional<std::string> {
+        if (!list || !list->is_array() || i >= static_cast<int>(list->size())) return std::nullopt;
+        return idText(Json::find((*list)[static_cast<size_t>(i)], "id"));
+    };
+    auto described = [](const Value* list, int i) {
+        return list && list->is_array() && i < static_cast<int>(list->size()) &&
+               !(*list)[static_cast<size_t>(i)].is_null();
+    };
+    for (int i = 0; i < inputCount; ++i) {
+        if (i < static_cast<int>(inputs.size()) && inputs[static_cast<size_t>(i)]) continue;
+        bool through = i < static_cast<int>(passIndices.size()) && passIndices[static_cast<size_t>(i)];
+        auto port =
+            std::make_shared<Port>(this, Port::INPUT, i, through ? _portColorThrough : _portColorIn, _portBorder);
+        if (i < static_cast<int>(inputNames.size())) port->name = inputNames[static_cast<size_t>(i)];
+        if (described(descIn, i)) port->selfLinkable = true;
+        if (auto id = storedId(storedInputs, i)) port->set_id(*id);
+        port->passThrough = through;
+        inputs.push_back(std::move(port));
+    }
+    for (int i = 0; i < outputCount; ++i) {
+        if (i < static_cast<int>(outputs.size()) && outputs[static_cast<size_t>(i)]) continue;
+        auto port = std::make_shared<Port>(this, Port::OUTPUT, i, _portColorOut, _portBorder);
+        if (i < static_cast<int>(outputNames.size())) port->name = outputNames[static_cast<size_t>(i)];
+        if (described(descOut, i)) port->selfLinkable = true;
+        if (auto id = storedId(storedOutputs, i)) port->set_id(*id);
+        outputs.push_back(std::move(port));
+    }
+    placePorts();
+}
+
+void Node::placePorts()
+{
+    bodyHeight = std::max(inputCount, outputCount) * SEGMENT_H + 2 * SEGMENT_H;
+    if (bodyHeight < MIN_HEIGHT) bodyHeight = MIN_HEIGHT;
+    const int portSize = components::Style::PORT_SIZE;
+    auto gap = [&](int count) {
+        return platform::runtime::NumberFormat::toInt(static_cast<double>(bodyHeight - 2 * portSize * count) /
+                                                      static_cast<double>(count + 1)) -
+               2;
+    };
+    auto place = [&](std::vector<PortPtr>& ports, int g) {
+        for (size_t i = 0; i < ports.size(); ++i) {
+            double y = HEADER_H +
+                       platform::runtime::NumberFormat::toInt(
+                           static_cast<double>((static_cast<int>(i) + 1) * g + yOffset * static_cast<int>(i))) -
+                       2;
+            ports[i]->sprite->setY(y);
+        }
+    };
+    place(inputs, gap(static_cast<int>(inputs.size())));
+    place(outputs, gap(static_cast<int>(outputs.size())));
+}
+
+std::string Node::set_id(const std::optional<std::string>& value)
+{
+    if (!value || value->empty() || *value == "0")
+        _id = util::UUID::uuid();
+    else
+        _id = *value;
+    return _id;
+}
+
+std::optional<std::string> Node::set_tag(std::optional<std::string> value)
+{
+    _tag = std::move(value);
+    return _tag;
+}
+
+std::optional<std::string> Node::set_status(std::optional<std::string> value)
+{
+    _status = std::move(value);
+    return _status;
+}
+
+void Node::evaluate(const EntityPtr& entity, int value, int inputIndex)
+{
+    if (app::Builder::live) showHighlight();
+}
+
+void Node::evaluateOutputs(const EntityPtr& entity, int value, int outputIndex)
+{
+    if (outputIndex < 0 || outputIndex >= static_cast<int>(outputs.size())) {
+        QLOG("ERROR: no output for index:", outputIndex, " in node:", toString());
+        QLOG("available output ports:");
+        for (const auto& p : outputs) QLOG("    ->", p->toString());
+        return;
+    }
+    Port* port = outputs[static_cast<size_t>(outputIndex)].get();
+    if (app::Builder::live && isOnStage()) {
+        _selected = true;
+        indicateSelected(true);
+        for (const auto& link : port->links) {
+            link->highlight = true;
+            link->indicate(value);
+            link->render(false);
+            LiveMode::enableLink(link.get());
+        }
+    }
+    Delivery::Scope scope(this);
+    if (!scope.ok()) return;
+    // By index against the current size: a flow may add or end links of this port while it runs.
+    for (size_t i = 0; i < port->links.size(); ++i) {
+        Port* target = port->links[i]->input;
+        if (!target) continue;
+        target->node->evaluate(entity, value, target->index);
+        if (Delivery::abandoned()) return;
+    }
+}
+
+void Node::trigger(const EntityPtr& entity, double time)
+{
+    QLOG("not a trigger.");
+}
+
+Port* Node::inputById(const std::string& id) const
+{
+    for (const auto& p : inputs)
+        if (p->get_id() == id) return p.get();
+    QLOG("WARN: input not found for id:", id, " on node ", toString());
+    return nullptr;
+}
+
+Port* Node::outputById(const std::string& id) const
+{
+    for (const auto& p : outputs)
+        if (p->get_id() == id) return p.get();
+    QLOG("WARN: output not found for id:", id);
+    return nullptr;
+}
+
+std::vector<Node*> Node::allConnections(std::vector<Node*> list) const
+{
+    // Depth first with an explicit stack: each entry is a node and how far its ports have been walked, so a long
+    // chain never deepens the call stack.
+    struct Frame {
+        const Node* node;
+        size_t port = 0;
+        size_t link = 0;
+        bool inputsPhase = false;
+    };
+    auto listed = [&](const Node* n) { return std::find(list.begin(), list.end(), n) != list.end(); };
+    if (!listed(this)) list.push_back(const_cast<Node*>(this));
+    std::vector<Frame> stack{{this}};
+    while (!stack.empty()) {
+        Frame& f = stack.back();
+        const auto& ports = f.inputsPhase ? f.node->inputs : f.node->outputs;
+        if (f.port >= ports.size()) {
+            if (!f.inputsPhase) {
+                f.inputsPhase = true;
+                f.port = 0;
+                f.link = 0;
+                continue;
+            }
+            stack.pop_back();
+            continue;
+        }
+        const auto& links = ports[f.port]->links;
+        if (f.link >= links.size()) {
+            ++f.port;
+            f.link = 0;
+            continue;
+        }
+        const Link& link = *links[f.link++];
+        Port* other = f.inputsPhase ? link.output : link.input;
+        if (!other) continue;
+        Node* next = other->node;
+        if (listed(next)) continue;
+        list.push_back(next);
+        stack.push_back({next});
+    }
+    return list;
+}
+
+void Node::serializable(const Value* data, std::vector<SavedKey> keys)
+{
+    for (auto& key : keys) {
+        serialize.push_back(key.key);
+        if (data && data->is_object()) restoreKey(key, *data);
+        _savedKeys.push_back(std::move(key));
+    }
+}
+
+void Node::restoreKey(const SavedKey& key, const Value& data)
+{
+    const Value* stored = Json::find(data, key.key);
+    static const Value NULL_VALUE = nullptr;
+    auto failure = key.write(*this, stored ? *stored : NULL_VALUE);
+    if (!failure) return;
+    QLOG(toString(), " unable to deserialize property:", key.key, " from data object:", Json::stringify(data));
+    QLOG("... error info:", *failure);
+}
+
+Node::Value Node::data(Value obj) const
+{
+    if (!obj.is_object()) obj = Value::object();
+    obj["inputCount"] = inputCount;
+    obj["outputCount"] = outputCount;
+    obj["name"] = name ? Value(*name) : Value(nullptr);
+    obj["behaviorType"] = behaviorType ? Value(*behaviorType) : Value(nullptr);
+    obj["x"] = sprite ? sprite->x() : 0.0;
+    obj["y"] = sprite ? sprite->y() : 0.0;
+    obj["group"] = _group ? Value(*_group) : Value(nullptr);
+    obj["id"] = _id;
+    for (const auto& key : _savedKeys) obj[key.key] = key.read(*this);
+    return obj;
+}
+
+void Node::registerForReset()
+{
+    resetOnToggleMode.set(this, shared_from_this());
+}
+
+void Node::cleanup()
+{
+    // 1. Clears state only: a reset inside cleanup installs nothing.
+    reset(false);
+    // 2.
+    if (_cleanedUp) {
+        QLOG("refusing to clean twice - skip.");
+        return;
+    }
+    _cleanedUp = true;
+    // Whoever called may have held this node only through the graph: keep it until the call (or flow) returns.
+    NodePtr self = weak_from_this().lock();
+    Delivery::retire(self);
+    // 3.
+    for (const auto& p : inputs) p->cleanup();
+    for (const auto& p : outputs) p->cleanup();
+    // 4.
+    if (sprite && sprite->parent()) sprite->parent()->removeChild(sprite);
+    // 5.
+    if (isTrigger && entityClass) {
+        QLOG("clean up triggers list");
+        auto& list = entityClass->triggers;
+        auto at = std::find_if(list.begin(), list.end(), [&](const NodePtr& n) { return n.get() == this; });
+        if (at != list.end()) {
+            Delivery::retire(*at);
+            list.erase(at);
+        }
+    }
+    if (entityClass) {
+        auto& list = entityClass->mailboxes;
+        auto at = std::find_if(list.begin(), list.end(), [&](const NodePtr& n) { return n.get() == this; });
+        if (at != list.end()) {
+            Delivery::retire(*at);
+            list.erase(at);
+        }
+    }
+    // 6. Off its canvas.
+    if (entityClass) {
+        const std::string group = _group ? *_group : std::string();
+        auto wb = ui::Workbench::existing(entityClass, NodeGroup::emptyGroupId(_group) ? std::string() : group);
+        if (wb) wb->removeNode(this);
+    }
+    // 7.
+    if (entityClass && entityClass->behaviorComponent) entityClass->behaviorComponent->removeNode(this);
+    // A deleted node keeps no registration.
+    if (auto* kept = resetOnToggleMode.get(this)) {
+        Delivery::retire(*kept);
+        resetOnToggleMode.remove(this);
+    }
+    LiveMode::forgetNode(this);
+    // 8. The ports stay with the node object until it goes, so a flow still walking them is safe.
+    for (auto& p : inputs) _retiredPorts.push_back(std::move(p));
+    for (auto& p : outputs) _retiredPorts.push_back(std::move(p));
+    inputs.clear();
+    outputs.clear();
+    if (sprite) Delivery::retire(sprite);
+    sprite.reset();
+    serialize.clear();
+    _savedKeys.clear();
+}
+
+void Node::resetAll(bool flag)
+{
+    // A reset may register or drop nodes: walk a copy.
+    std::vector<NodePtr> nodes;
+    nodes.reserve(resetOnToggleMode.size());
+    for (const auto& [key, node] : resetOnToggleMode) nodes.push_back(node);
+    for (const auto& n : nodes) n->reset(flag);
+    ui::Workbench::closeProps();
+}
+
+void Node::resetAllForEntity(core::IEntity& entity)
+{
+    const core::IEntityClass* cls = entity.get_entityClass();
+    std::vector<NodePtr> nodes;
+    for (const auto& [key, node] : resetOnToggleMode)
+        if (node->entityClass && static_cast<const core::IEntityClass*>(node->entityClass) == cls)
+            nodes.push_back(node);
+    for (const auto& n : nodes) n->resetEntity(entity);
+}
+
+void Node::cleanupAll()
+{
+    resetOnToggleMode = {};
+}
+
+std::string Node::toString() const
+{
+    return "[Node:" + (name ? *name : std::string("null")) + "] (" + _id +
+           ") eclass:" + (entityClass ? entityClass->get_name() : std::string("null"));
+}
+
+} // namespace logic

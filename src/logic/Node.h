@@ -1,0 +1,208 @@
+#pragma once
+// Base of every behaviour block of a graph: triggers, logic and action nodes, bundles and their input and output
+// nodes. A node belongs to one entity class (whose graph all its entities share), owns its numbered input and
+// output ports and sends Int signals along their links at once, depth first. The class's behaviour component
+// owns the node; `entityClass` is a back-link.
+//
+// Built in two phases: a factory (NodeRegistry) makes the object, then `construct` runs the type's construction:
+// its names and defaults, the base construction (initNode), then its own steps.
+
+#include "logic/SavedKey.h"
+#include "platform/runtime/Json.h"
+#include "util/OrderedMap.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace components {
+class SimpleSprite;
+class Label;
+} // namespace components
+namespace core {
+class IEntity;
+}
+namespace platform::display {
+class Shape;
+}
+namespace platform::events {
+class Event;
+}
+
+namespace logic {
+
+class IBehaviorHost;
+class Port;
+class Node;
+class Link;
+
+using NodePtr = std::shared_ptr<Node>;
+using PortPtr = std::shared_ptr<Port>;
+using LinkPtr = std::shared_ptr<Link>;
+using EntityPtr = std::shared_ptr<core::IEntity>;
+
+class Node : public std::enable_shared_from_this<Node> {
+public:
+    using Value = platform::runtime::Json::Value;
+
+    static inline const std::string BEHAVIOR_PATH = "/assets/icons/behaviors/";
+    static constexpr int HEADER_H = 20;
+    static constexpr int SEGMENT_H = 12;
+    static constexpr int MIN_HEIGHT = 40;
+    static constexpr int LABEL_MAX = 8;
+    // Most ports a node takes on one side, from stored counts or by bundle growth; more are clamped (logged).
+    static constexpr int MAX_PORTS = 1024;
+
+    // A node is being dragged in the editor.
+    static inline bool dragging = false;
+    // Drag-frame counter: each node redraws its links once per value while dragging.
+    static inline int linkCycleDetect = 0;
+    // Live play is paused (written by the behaviour window).
+    static inline bool livePaused = false;
+    // Stateful nodes reset when play starts or stops; a node leaves it when it is cleaned up.
+    static inline util::OrderedMap<Node*, NodePtr> resetOnToggleMode;
+
+    Node() = default;
+    virtual ~Node();
+    Node(const Node&) = delete;
+    Node& operator=(const Node&) = delete;
+
+    // The type's construction (see the class comment). The base runs initNode with one input and one output.
+    virtual void construct(IBehaviorHost& host, const Value* data);
+
+    // ---- model ----
+    IBehaviorHost* entityClass = nullptr;
+    // Dotted class name of the node type ("logic.triggers.Timer").
+    std::optional<std::string> behaviorType;
+    std::optional<std::string> name;
+    int inputCount = 0;
+    int outputCount = 0;
+    std::vector<PortPtr> inputs;
+    std::vector<PortPtr> outputs;
+    std::vector<std::string> inputNames;
+    std::vector<std::string> outputNames;
+    // By input index: the input's value passes through the node to an output.
+    std::vector<bool> passIndices;
+    std::string iconName;
+    // The saved keys, in the order given to serializable.
+    std::vector<std::string> serialize;
+    bool isTrigger = false;
+    bool runWhenPaused = false;
+    std::optional<std::string> errorMessage;
+    // Seconds at which live play last lit the node; 0 or less: not lit.
+    double liveStamp = 0;
+
+    const std::string& get_id() const { return _id; }
+    virtual std::string set_id(const std::optional<std::string>& value);
+    const std::optional<std::string>& get_group() const { return _group; }
+    void set_group(std::optional<std::string> value) { _group = std::move(value); }
+    bool set_active(bool value) { return _active = value; }
+    virtual bool get_active() const { return _active; }
+    const std::optional<std::string>& get_tag() const { return _tag; }
+    virtual std::optional<std::string> set_tag(std::optional<std::string> value);
+    const std::optional<std::string>& get_status() const { return _status; }
+    std::optional<std::string> set_status(std::optional<std::string> value);
+
+    // ---- signals ----
+    // A value arrives on input `inputIndex`. The base only lights the node in live play.
+    virtual void evaluate(const EntityPtr& entity, int value, int inputIndex = 0);
+    // Sends `value` along every link of output `outputIndex`, in link order, depth first.
+    void evaluateOutputs(const EntityPtr& entity, int value, int outputIndex);
+    // The per-frame poll of a trigger; the base logs "not a trigger.".
+    virtual void trigger(const EntityPtr& entity, double time);
+
+    // ---- ports ----
+    void buildPorts(int inputCount, int outputCount, const Value* data = nullptr,
+                    const Value* portDescription = nullptr);
+    Port* inputById(const std::string& id) const;
+    Port* outputById(const std::string& id) const;
+    // The node and every node linked to it in either direction, each once, depth first.
+    std::vector<Node*> allConnections(std::vector<Node*> list = {}) const;
+
+    // ---- saved keys ----
+    void serializable(const Value* data, std::vector<SavedKey> keys);
+    virtual Value data(Value obj = nullptr) const;
+
+    // ---- life ----
+    virtual void validate() { }
+    virtual void onLinkChanged() { }
+    virtual void reset(bool flag) { }
+    virtual void resetEntity(core::IEntity& entity) { }
+    // Releases the node once; a second call only resets it.
+    virtual void cleanup();
+    bool isCleanedUp() const { return _cleanedUp; }
+    // Puts this node into resetOnToggleMode (stateful node types call it in their construction).
+    void registerForReset();
+
+    static void resetAll(bool flag);
+    static void resetAllForEntity(core::IEntity& entity);
+    static void cleanupAll();
+
+    virtual std::string toString() const;
+
+    // ---- view (editor only; nothing of it is built when Builder::playOnly) ----
+    std::shared_ptr<components::SimpleSprite> sprite;
+    int bodyHeight = 0;
+    int FULL_WIDTH = 120;
+    int drawWidth = 120;
+    int xOffset = 16;
+    int yOffset = 16;
+    bool moved = false;
+    std::optional<std::string> previousGroup;
+    double startDragX = 0;
+    double startDragY = 0;
+    bool poppedOut = false;
+    bool poppedOutSingle = false;
+    uint32_t _portColorThrough = 0;
+    uint32_t _portColorIn = 0;
+    uint32_t _portColorOut = 0;
+    uint32_t _portBorder = 0;
+
+    bool get_renderable() const { return _renderable; }
+    bool get_selected() const { return _selected; }
+    bool set_selected(bool value);
+    virtual void makeRenderable(bool force = false);
+    void draw();
+    void indicateSelected(bool on);
+    void showHighlight();
+    void displayErrors(const std::optional<std::string>& message);
+    void snap();
+    void addToWorkbench();
+    // Whether the view is on a stage (live highlighting only draws what is shown).
+    bool isOnStage() const;
+
+protected:
+    // The base construction of every node (steps 1 to 10 of a node's life).
+    void initNode(IBehaviorHost& host, const Value* data, int inputCount = 1, int outputCount = 1,
+                  const Value* portDescription = nullptr);
+    // Empty hook run at the end of buildPorts' first call.
+    virtual void init() { }
+    std::optional<std::string> _tag;
+    std::optional<std::string> _status;
+    bool _renderable = false;
+    bool _selected = false;
+
+    // View parts, made by makeRenderable.
+    std::shared_ptr<components::SimpleSprite> _background;
+    std::shared_ptr<components::Label> _label;
+    std::shared_ptr<components::Label> _tagLabel;
+    std::shared_ptr<components::Label> _statusLabel;
+    std::shared_ptr<platform::display::Shape> _hover;
+
+private:
+    int clampCount(int count, const char* side) const;
+    void placePorts();
+    void restoreKey(const SavedKey& key, const Value& data);
+
+    std::string _id;
+    std::optional<std::string> _group = std::string();
+    bool _active = false;
+    bool _cleanedUp = false;
+    std::vector<SavedKey> _savedKeys;
+    // Ports of a cleaned-up node: kept until the node itself goes, so a flow still walking them stays safe.
+    std::vector<PortPtr> _retiredPorts;
+};
+
+} // namespace logic

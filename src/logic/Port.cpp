@@ -1,0 +1,135 @@
+#include "logic/Port.h"
+
+#include "app/Builder.h"
+#include "components/Label.h"
+#include "components/SimpleSprite.h"
+#include "components/Style.h"
+#include "logic/Delivery.h"
+#include "logic/Link.h"
+#include "logic/Node.h"
+#include "logic/NodeGroupInput.h"
+#include "logic/NodeGroupOutput.h"
+#include "platform/runtime/Log.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace logic {
+
+Port::Port(Node* owner, bool kind, int idx, uint32_t color, uint32_t border)
+    : node(owner), flow(kind), index(idx), _color(color), _border(border)
+{
+    textures();
+    updateId(node->get_id(), idx);
+    sprite = std::make_shared<components::SimpleSprite>();
+}
+
+Port::~Port() = default;
+
+int Port::textureSize()
+{
+    // Fixed with the theme's start values; a theme applied later does not change it.
+    static const int SIZE = components::Style::PORT_OUTLINE + 2 * components::Style::PORT_SIZE;
+    return SIZE;
+}
+
+std::unordered_map<uint32_t, std::unordered_map<uint32_t, std::shared_ptr<platform::display::BitmapData>>>&
+Port::textures()
+{
+    static std::unordered_map<uint32_t, std::unordered_map<uint32_t, std::shared_ptr<platform::display::BitmapData>>>
+        pictures;
+    return pictures;
+}
+
+std::string Port::updateId(const std::string& nodeId, int idx)
+{
+    index = idx;
+    _id = nodeId + (flow ? "i" : "o") + std::to_string(idx);
+    if (auto in = _nodeGroupInput.lock()) {
+        in->portId = _id;
+        QLOG("update nodeGroupInput port id:", _id);
+    }
+    if (auto out = _nodeGroupOutput.lock()) {
+        out->portId = _id;
+        QLOG("update nodeGroupOutput port id:", _id);
+    }
+    return _id;
+}
+
+void Port::set_nodeGroupInput(const std::shared_ptr<NodeGroupInput>& value)
+{
+    if (!value) {
+        QLOG("ERROR: failed to set null nodeGroupInput");
+        return;
+    }
+    _nodeGroupInput = value;
+    if (!label) {
+        QLOG("Unable to set nodegroup text for null label");
+        return;
+    }
+    const auto& tag = value->get_tag();
+    label->set_text(tag ? tag->substr(0, Node::LABEL_MAX) : std::string());
+}
+
+double Port::linkKey(const Link& link)
+{
+    if (!link.input || !link.input->sprite) return std::nan("");
+    double nodeY = link.input->node->sprite ? link.input->node->sprite->y() : 0.0;
+    return link.input->sprite->y() + nodeY;
+}
+
+int Port::linkOrder(const Link& a, const Link& b)
+{
+    double ka = linkKey(a);
+    double kb = linkKey(b);
+    if (kb < ka) return 1;
+    if (kb > ka) return -1;
+    return 0;
+}
+
+void Port::sortLinks()
+{
+    if (links.size() < 2) return;
+    std::stable_sort(links.begin(), links.end(),
+                     [](const LinkPtr& a, const LinkPtr& b) { return linkOrder(*a, *b) < 0; });
+}
+
+void Port::removeLink(const Link* link)
+{
+    auto at = std::find_if(links.begin(), links.end(), [&](const LinkPtr& l) { return l.get() == link; });
+    if (at == links.end()) return;
+    Delivery::retire(*at);
+    links.erase(at);
+}
+
+void Port::updateLinks()
+{
+    for (size_t i = 0; i < links.size(); ++i) links[i]->render(false);
+}
+
+void Port::cleanup()
+{
+    // Each link's cleanup takes it out of this list: walk a copy.
+    auto copy = links;
+    for (const auto& l : copy) l->cleanup();
+    for (auto& l : links) Delivery::retire(l);
+    links.clear();
+    for (auto& l : copy) Delivery::retire(l);
+}
+
+std::string Port::toString() const
+{
+    return "[Port] (" + _id + "): '" + (label ? label->get_text() : std::string()) + "' " +
+           (flow ? "input" : "output") + " on Node:" + (node ? node->toString() : std::string("null"));
+}
+
+} // namespace logic
+
+namespace logic {
+
+void Port::draw(int64_t color, int64_t border)
+{
+    if (app::Builder::playOnly) return;
+}
+
+} // namespace logic
