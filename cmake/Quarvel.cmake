@@ -30,6 +30,29 @@ if(QUARVEL_VALIDATE)
   add_compile_definitions(QUARVEL_VALIDATE=1)
 endif()
 
+# The sanitizer build's test programs start with the GL stack already loaded (LD_PRELOAD, after the sanitizer
+# runtime that must come first). Opened by SDL, the GL libraries and Mesa's driver are closed again with every
+# context; the caches they keep for the process then show as leaks of "<unknown module>", which no suppression
+# can name, and the leak check's thread walk trips over a closed driver's thread-local block. Loaded at start,
+# they stay for the process like any other system library, and each application no longer reloads them.
+set(QUARVEL_TEST_PRELOAD "")
+if(QUARVEL_SANITIZE)
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libasan.so OUTPUT_VARIABLE asan_runtime
+                  OUTPUT_STRIP_TRAILING_WHITESPACE)
+  set(preload "${asan_runtime}")
+  foreach(lib libGLdispatch.so.0 libEGL.so.1 libEGL_mesa.so.0 libGL.so.1 libGLX.so.0 dri/swrast_dri.so)
+    string(MAKE_C_IDENTIFIER "QUARVEL_PRELOAD_${lib}" var)
+    find_file(${var} NAMES ${lib} PATHS /lib/${CMAKE_LIBRARY_ARCHITECTURE} /usr/lib/${CMAKE_LIBRARY_ARCHITECTURE}
+              NO_DEFAULT_PATH)
+    if(${var})
+      string(APPEND preload ":${${var}}")
+    endif()
+  endforeach()
+  if(EXISTS "${asan_runtime}")
+    set(QUARVEL_TEST_PRELOAD "LD_PRELOAD=${preload}")
+  endif()
+endif()
+
 function(quarvel_library name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
@@ -92,7 +115,11 @@ function(quarvel_test name)
   # far more than most tests, so one process per test made the test phase ten times as long. A failing
   # program's output names its failed tests; run the program with --gtest_filter to repeat one.
   add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy"
+  set(env "SDL_VIDEODRIVER=offscreen" "SDL_AUDIODRIVER=dummy")
+  if(QUARVEL_TEST_PRELOAD)
+    list(APPEND env "${QUARVEL_TEST_PRELOAD}")
+  endif()
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}"
     TIMEOUT 900)
 endfunction()
 
