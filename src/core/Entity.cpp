@@ -50,8 +50,8 @@ int forwardAngle(const std::optional<std::string>& forward)
 
 } // namespace
 
-std::shared_ptr<Entity> Entity::create(std::shared_ptr<EntityClass> c, int x, int y,
-                                       std::shared_ptr<assets::Image> img, int levelId)
+std::shared_ptr<Entity> Entity::create(std::shared_ptr<EntityClass> c, int x, int y, std::shared_ptr<assets::Image> img,
+                                       int levelId)
 {
     auto e = std::make_shared<Entity>(levelId);
     e->init(std::move(c), x, y, std::move(img));
@@ -114,8 +114,7 @@ void Entity::unlistenOnClass()
     c.removeEventListener(events::EntityClassEvent::GAME_LAYER_ADDED, this, &Entity::onGameLayerAdded);
     c.removeEventListener(events::EntityClassEvent::BITMAP_CHANGED, this, &Entity::onBitmapChanged);
     if (auto img = _boundsSource.lock())
-        img->removeEventListener(events::EntityClassEvent::BITMAP_BOUNDS_CHANGED, this,
-                                 &Entity::onBitmapBoundsChanged);
+        img->removeEventListener(events::EntityClassEvent::BITMAP_BOUNDS_CHANGED, this, &Entity::onBitmapBoundsChanged);
     _boundsSource.reset();
     _listening = false;
 }
@@ -129,15 +128,20 @@ std::shared_ptr<assets::Image> Entity::set_image(std::shared_ptr<assets::Image> 
     return _image;
 }
 
-IParticle* Entity::get_particle() const { return particle.expired() ? nullptr : _particleRaw; }
+IParticle* Entity::get_particle() const
+{
+    return particle.expired() ? nullptr : _particleRaw;
+}
 
-bool Entity::get_isPawn() const { return _entityClass && _entityClass->get_replicationPolicy() == 2; }
+bool Entity::get_isPawn() const
+{
+    return _entityClass && _entityClass->get_replicationPolicy() == 2;
+}
 
 std::string Entity::toString() const
 {
-    return "[Entity] " + (_entityClass ? _entityClass->get_name() : std::string("MISSING CLASS!")) +
-           " name:" + name + " id:" + std::to_string(_id) + " grid:" + gridPos.toString() + " dsp" +
-           displayPos.toString();
+    return "[Entity] " + (_entityClass ? _entityClass->get_name() : std::string("MISSING CLASS!")) + " name:" + name +
+           " id:" + std::to_string(_id) + " grid:" + gridPos.toString() + " dsp" + displayPos.toString();
 }
 
 // ---- frame -------------------------------------------------------------------------------------------------
@@ -231,7 +235,8 @@ void Entity::preRender()
     }
     if (_image) tile->setAlpha(_image->alpha());
     if (physics && _image && _image->physicsDirty) {
-        if (c.collider && (*c.collider == EntityClass::COLLIDER_CIRCLE || *c.collider == EntityClass::COLLIDER_CAPSULE)) {
+        if (c.collider &&
+            (*c.collider == EntityClass::COLLIDER_CIRCLE || *c.collider == EntityClass::COLLIDER_CAPSULE)) {
             double s = std::max(currentScale.x, currentScale.y);
             physics->scale(s, s);
         } else {
@@ -255,8 +260,8 @@ void Entity::setDisplayPos(int x, int y)
 std::string Entity::hash(int x, int y)
 {
     if (!_hash)
-        _hash = std::to_string(x) + ":" + std::to_string(y) + "-" +
-                NumberFormat::format(platform::runtime::Random::next());
+        _hash =
+            std::to_string(x) + ":" + std::to_string(y) + "-" + NumberFormat::format(platform::runtime::Random::next());
     return *_hash;
 }
 
@@ -304,7 +309,10 @@ int Entity::rotate(int angle, bool relative, bool rotateImageArg)
     return r;
 }
 
-int Entity::get_rot() const { return physics ? physics->get_rot() : 0; }
+int Entity::get_rot() const
+{
+    return physics ? physics->get_rot() : 0;
+}
 
 void Entity::updateInitialScale(double sx, double sy)
 {

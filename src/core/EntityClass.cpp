@@ -30,8 +30,8 @@ constexpr int MAX_FRAME_SIDE = 4096;
 
 bool knownPersistence(const std::optional<std::string>& v)
 {
-    return v && (*v == EntityClass::PERSIST_NONE || *v == EntityClass::PERSIST_GLOBAL ||
-                 *v == EntityClass::PERSIST_LOCAL);
+    return v &&
+           (*v == EntityClass::PERSIST_NONE || *v == EntityClass::PERSIST_GLOBAL || *v == EntityClass::PERSIST_LOCAL);
 }
 
 std::optional<std::string> readText(const platform::runtime::Json::Value& record, const char* key)
@@ -176,7 +176,10 @@ void EntityClass::set_persistence(const std::optional<std::string>& v)
     persistence = PERSIST_NONE;
 }
 
-void EntityClass::updatePhysics() { dispatchClassEvent(events::EntityClassEvent::PHYSICS_CHANGED); }
+void EntityClass::updatePhysics()
+{
+    dispatchClassEvent(events::EntityClassEvent::PHYSICS_CHANGED);
+}
 
 void EntityClass::updateGameLayer(int layer)
 {
@@ -194,7 +197,10 @@ template <typename F> void EntityClass::forEachAncestor(F&& f) const
         if (!f(*c)) return;
 }
 
-IEntityClass* EntityClass::get_parent() const { return get_parentClass(); }
+IEntityClass* EntityClass::get_parent() const
+{
+    return get_parentClass();
+}
 
 void EntityClass::updateParent(IEntityClass* p)
 {
@@ -447,8 +453,10 @@ void EntityClass::animationLoadHandler(server::RESTClientEvent& event)
                     const auto* x = Json::find(o, "x");
                     const auto* y = Json::find(o, "y");
                     if (!x || !y || !x->is_number() || !y->is_number()) {
-                        QLOG("ERROR: animation '", name, "' of ", toString(), " has a frame without numeric x and y; "
-                             "frame skipped: ", Json::stringify(o));
+                        QLOG("ERROR: animation '", name, "' of ", toString(),
+                             " has a frame without numeric x and y; "
+                             "frame skipped: ",
+                             Json::stringify(o));
                         continue;
                     }
                     anim->data->frameOffsets.push_back({x->get<double>(), y->get<double>()});

@@ -95,10 +95,7 @@ public:
     // Inheritance.
     IEntityClass* get_parent() const override;
     EntityClass* get_parentClass() const { return _parent.lock().get(); }
-    const std::vector<std::weak_ptr<EntityClass>>* get_children() const
-    {
-        return _children ? &*_children : nullptr;
-    }
+    const std::vector<std::weak_ptr<EntityClass>>* get_children() const { return _children ? &*_children : nullptr; }
     // Moves the class under p (null: a root). A parent that canInheritFrom refuses is logged and the class
     // becomes a root, so stored records whose parents form a cycle never hang a walk up the tree.
     void updateParent(IEntityClass* p) override;

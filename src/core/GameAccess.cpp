@@ -8,9 +8,15 @@
 
 namespace core {
 
-game::IWorld* GameAccess::world() { return game::IWorld::get_current(); }
+game::IWorld* GameAccess::world()
+{
+    return game::IWorld::get_current();
+}
 
-IEntityWorld* GameAccess::entityWorld() { return dynamic_cast<IEntityWorld*>(world()); }
+IEntityWorld* GameAccess::entityWorld()
+{
+    return dynamic_cast<IEntityWorld*>(world());
+}
 
 game::ILevel* GameAccess::level()
 {
@@ -18,7 +24,10 @@ game::ILevel* GameAccess::level()
     return w ? w->get_level() : nullptr;
 }
 
-IEntityLevel* GameAccess::entityLevel() { return dynamic_cast<IEntityLevel*>(level()); }
+IEntityLevel* GameAccess::entityLevel()
+{
+    return dynamic_cast<IEntityLevel*>(level());
+}
 
 std::shared_ptr<sim::ISim> GameAccess::simulator()
 {

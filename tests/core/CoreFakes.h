@@ -86,8 +86,8 @@ class FakeSim : public sim::ISim {
 public:
     void addParticle(const std::shared_ptr<core::IParticle>& particle, bool collides, bool solid) override
     {
-        particles.push_back({particle && particle->get_entity() ? particle->get_entity()->get_id() : 0, collides,
-                             solid});
+        particles.push_back(
+            {particle && particle->get_entity() ? particle->get_entity()->get_id() : 0, collides, solid});
     }
     void addBody(const std::shared_ptr<core::IEntity>& entity, bool collides, bool solid) override
     {
@@ -136,10 +136,7 @@ public:
     void bgDirty() override { }
     void cleanup() override { }
     [[noreturn]] render::SceneGraph& get_sceneGraph() override { std::terminate(); }
-    const std::vector<std::shared_ptr<platform::display::Sprite>>& get_spriteLayers() const override
-    {
-        return layers;
-    }
+    const std::vector<std::shared_ptr<platform::display::Sprite>>& get_spriteLayers() const override { return layers; }
     math::Vector2D& get_scroll() override { return scroll; }
     math::Vector2D& get_bgScroll() override { return bgScroll; }
     int get_parallax() const override { return 0; }

@@ -1,10 +1,11 @@
 // Entity classes: the record as read, the corrections and clamps, unique names, the setters' events and the
 // inheritance tree (including stored parents that would close a loop).
 
+#include "core/EntityClass.h"
+
 #include "CoreFakes.h"
 #include "app/Grid.h"
 #include "assets/Image.h"
-#include "core/EntityClass.h"
 #include "events/EntityClassEvent.h"
 #include "platform/display/BitmapData.h"
 #include "platform/display/Tileset.h"
@@ -37,9 +38,10 @@ EntityClassPtr classFrom(const std::string& record)
 struct EventCounter {
     explicit EventCounter(EntityClass& c)
     {
-        for (const auto* type : {&events::EntityClassEvent::BEHAVIORS_ADDED, &events::EntityClassEvent::PHYSICS_CHANGED,
-                                 &events::EntityClassEvent::GAME_LAYER_REMOVED,
-                                 &events::EntityClassEvent::GAME_LAYER_ADDED, &events::EntityClassEvent::BITMAP_CHANGED})
+        for (const auto* type :
+             {&events::EntityClassEvent::BEHAVIORS_ADDED, &events::EntityClassEvent::PHYSICS_CHANGED,
+              &events::EntityClassEvent::GAME_LAYER_REMOVED, &events::EntityClassEvent::GAME_LAYER_ADDED,
+              &events::EntityClassEvent::BITMAP_CHANGED})
             c.addEventListener(*type, listener);
     }
     std::map<std::string, int> counts;
@@ -250,9 +252,8 @@ TEST_F(EntityClassTest, InheritanceTables)
         EntityClass* candidate;
         bool expected;
     } rows[] = {
-        {"itself", child.get(), false},      {"its child", grandchild.get(), false},
-        {"null", nullptr, false},            {"a sibling", sibling.get(), true},
-        {"its own parent", root.get(), true},
+        {"itself", child.get(), false},     {"its child", grandchild.get(), false}, {"null", nullptr, false},
+        {"a sibling", sibling.get(), true}, {"its own parent", root.get(), true},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.what);
