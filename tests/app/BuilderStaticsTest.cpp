@@ -171,7 +171,8 @@ TEST(BuilderStatics, ChosenGameTravelsAsALoadGameEvent)
                                  received = static_cast<ui::playgames::LoadGameEvent&>(e).gameId;
                                  copy = e.clone();
                              }));
-    screen->select(42);
+    ui::playgames::LoadGameEvent chosen(42);
+    screen->loadGame(chosen);
     EXPECT_EQ(received, 42);
     auto* cloned = dynamic_cast<ui::playgames::LoadGameEvent*>(copy.get());
     ASSERT_NE(cloned, nullptr);
