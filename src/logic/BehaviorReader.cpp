@@ -273,7 +273,7 @@ void BehaviorReader::read(IBehaviorHost& host, const Value& json, bool regenerat
         Port* out = regenerateIds ? lookup(outputCache, outMapped) : lookup(outputCache, outId);
         if (in && out && link->canConnect(in, out)) {
             link->output = out;
-            link->input = in;
+            link->set_input(in);
             out->links.push_back(link);
             in->links.push_back(link);
             component.addLink(link);

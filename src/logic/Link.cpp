@@ -44,6 +44,13 @@ size_t Link::liveIds()
 
 Link::Link() : linkId(drawId()) { }
 
+void Link::set_input(Port* port)
+{
+    input = port;
+    targetNode = port ? port->node : nullptr;
+    targetIndex = port ? port->index : 0;
+}
+
 Link::~Link()
 {
     liveLinkIds().erase(linkId);
@@ -112,7 +119,7 @@ void Link::cleanup()
         Delivery::retire(pendingLink);
         pendingLink.reset();
     }
-    input = nullptr;
+    set_input(nullptr);
     output = nullptr;
     targetPort = nullptr;
     LiveMode::forgetLink(this);

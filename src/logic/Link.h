@@ -26,6 +26,7 @@ class TitleLabel;
 
 namespace logic {
 
+class Node;
 class Port;
 class Link;
 using LinkPtr = std::shared_ptr<Link>;
@@ -49,8 +50,13 @@ public:
     Link(const Link&) = delete;
     Link& operator=(const Link&) = delete;
 
+    // The input's node and index, cached for delivery (set_input keeps them; Port::updateId refreshes the
+    // index). First among the fields: a signal reads them at every hop.
+    Node* targetNode = nullptr;
+    int targetIndex = 0;
     Port* input = nullptr;
     Port* output = nullptr;
+    void set_input(Port* port);
     bool highlight = false;
     double liveStamp = 0;
     struct Point {

@@ -223,9 +223,9 @@ void Node::evaluateOutputs(const EntityPtr& entity, int value, int outputIndex)
     if (!scope.ok()) return;
     // By index against the current size: a flow may add or end links of this port while it runs.
     for (size_t i = 0; i < port->links.size(); ++i) {
-        Port* target = port->links[i]->input;
-        if (!target) continue;
-        target->node->evaluate(entity, value, target->index);
+        const Link& link = *port->links[i];
+        if (!link.targetNode) continue;
+        link.targetNode->evaluate(entity, value, link.targetIndex);
         if (Delivery::abandoned()) return;
     }
 }

@@ -73,14 +73,15 @@ public:
     virtual void construct(IBehaviorHost& host, const Value* data);
 
     // ---- model ----
+    // Ports by index, 0 first. First among the fields: a signal reads them at every hop.
+    std::vector<PortPtr> outputs;
+    std::vector<PortPtr> inputs;
     IBehaviorHost* entityClass = nullptr;
     // Dotted class name of the node type ("logic.triggers.Timer").
     std::optional<std::string> behaviorType;
     std::optional<std::string> name;
     int inputCount = 0;
     int outputCount = 0;
-    std::vector<PortPtr> inputs;
-    std::vector<PortPtr> outputs;
     std::vector<std::string> inputNames;
     std::vector<std::string> outputNames;
     // By input index: the input's value passes through the node to an output.

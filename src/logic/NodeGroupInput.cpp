@@ -14,7 +14,7 @@ std::optional<std::string> portSuffix(const std::string& portId)
 {
     size_t digits = portId.size();
     while (digits > 0 && std::isdigit(static_cast<unsigned char>(portId[digits - 1]))) --digits;
-    if (digits == portId.size() || digits == 0) return std::nullopt;
+    if (digits == portId.size() || digits < 2) return std::nullopt;
     char kind = portId[digits - 1];
     if (kind != 'i' && kind != 'o') return std::nullopt;
     return portId.substr(digits - 1);

@@ -84,9 +84,9 @@ void NodeGroupOutput::evaluate(const EntityPtr& entity, int value, int inputInde
         Delivery::Scope scope(this);
         if (!scope.ok()) return;
         for (size_t i = 0; i < port->links.size(); ++i) {
-            Port* target = port->links[i]->input;
-            if (!target) continue;
-            target->node->evaluate(entity, value, target->index);
+            const Link& link = *port->links[i];
+            if (!link.targetNode) continue;
+            link.targetNode->evaluate(entity, value, link.targetIndex);
             if (Delivery::abandoned()) return;
         }
     }

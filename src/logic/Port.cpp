@@ -17,7 +17,7 @@
 namespace logic {
 
 Port::Port(Node* owner, bool kind, int idx, uint32_t color, uint32_t border)
-    : node(owner), flow(kind), index(idx), _color(color), _border(border)
+    : node(owner), index(idx), flow(kind), _color(color), _border(border)
 {
     textures();
     updateId(node->get_id(), idx);
@@ -45,6 +45,9 @@ std::string Port::updateId(const std::string& nodeId, int idx)
 {
     index = idx;
     _id = nodeId + (flow ? "i" : "o") + std::to_string(idx);
+    if (flow == INPUT)
+        for (const auto& l : links)
+            if (l->input == this) l->targetIndex = idx;
     if (auto in = _nodeGroupInput.lock()) {
         in->portId = _id;
         QLOG("update nodeGroupInput port id:", _id);

@@ -42,13 +42,14 @@ public:
     Port(const Port&) = delete;
     Port& operator=(const Port&) = delete;
 
+    // The fields a signal reads at every hop come first, on one cache line.
     Node* node;
-    std::shared_ptr<components::SimpleSprite> sprite;
-    bool flow;
-    std::shared_ptr<components::Label> label;
-    std::vector<LinkPtr> links;
-    std::optional<std::string> name;
     int index;
+    bool flow;
+    std::vector<LinkPtr> links;
+    std::shared_ptr<components::SimpleSprite> sprite;
+    std::shared_ptr<components::Label> label;
+    std::optional<std::string> name;
     bool selfLinkable = false;
     bool passThrough = true;
     uint32_t _color;
