@@ -19,6 +19,7 @@
 #include "platform/runtime/NumberFormat.h"
 #include "platform/runtime/Random.h"
 #include "render/IRenderSurface.h"
+#include "render/SceneGraph.h"
 #include "server/RESTClient.h"
 #include "server/RESTClientEvent.h"
 #include "sim/ISim.h"
@@ -357,7 +358,12 @@ void Entity::updateMouseTarget()
 void Entity::updateSceneGraph()
 {
     if (zombie || !_entityClass || _entityClass->uiGlobalLayer) return;
-    // FIXME: the spatial hash comes with the render surface (render::SceneGraph); until then nothing is filed.
+    auto* surface = GameAccess::renderSurface();
+    if (!surface) return;
+    auto& graph = surface->get_sceneGraph();
+    graph.update(*this, _entityClass->get_gameLayer());
+    for (auto& a : attachments)
+        if (auto* c = a->get_entityClass()) graph.update(*a, c->get_gameLayer());
 }
 
 // ---- messages and collisions -------------------------------------------------------------------------------

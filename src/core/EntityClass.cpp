@@ -530,6 +530,14 @@ void EntityClass::pngLoadHandler(platform::events::Event&)
     checkLoadStatus();
 }
 
+void EntityClass::loadBehaviors()
+{
+    QLOG("load behaviors for:", toString());
+    // FIXME: a class whose record announces a graph requests it from the service once the graph core is built.
+    loadInfo.behaviors = true;
+    checkLoadStatus();
+}
+
 void EntityClass::checkLoadStatus()
 {
     QLOG("LOADING > name:", _name, " assets:", loadInfo.assets, " behaviors:", loadInfo.behaviors);

@@ -131,6 +131,7 @@ public:
     void animationLoadFailure(server::RESTClientEvent& event);
     void loadPngs();
     void pngLoadHandler(platform::events::Event& event);
+    void loadBehaviors() override;
     void checkLoadStatus();
     // The sheet's path on the asset host for a game of `authorId` with id `gameId`.
     std::string spriteSheetPath(int authorId, int gameId) const;

@@ -13,10 +13,10 @@
 #include "game/IWorld.h"
 #include "model/User.h"
 #include "render/IRenderSurface.h"
+#include "render/SceneGraph.h"
 #include "sim/ISim.h"
 #include "util/MessageRegistry.h"
 
-#include <exception>
 #include <map>
 #include <memory>
 #include <string>
@@ -135,7 +135,7 @@ public:
     void setMaskEnabled(bool) override { }
     void bgDirty() override { }
     void cleanup() override { }
-    [[noreturn]] render::SceneGraph& get_sceneGraph() override { std::terminate(); }
+    render::SceneGraph& get_sceneGraph() override { return sceneGraph; }
     const std::vector<std::shared_ptr<platform::display::Sprite>>& get_spriteLayers() const override { return layers; }
     math::Vector2D& get_scroll() override { return scroll; }
     math::Vector2D& get_bgScroll() override { return bgScroll; }
@@ -145,6 +145,7 @@ public:
     void set_repeatBG(bool) override { }
 
     std::vector<SurfaceCall> calls;
+    render::SceneGraph sceneGraph;
     std::vector<std::shared_ptr<platform::display::Sprite>> layers;
     math::Vector2D scroll, bgScroll;
 };

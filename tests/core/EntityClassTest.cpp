@@ -192,23 +192,23 @@ TEST_F(EntityClassTest, PersistenceReadsNoneWhenMissingOrUnknown)
 
 TEST_F(EntityClassTest, UniqueNames)
 {
-    auto a = classFrom(R"({"name": "Crate"})");
+    auto a = classFrom(R"({"name": "Lantern"})");
     auto b = makeClass();
-    EXPECT_EQ(b->set_name("Crate"), "Crate");
-    EXPECT_EQ(b->get_name(), "Crate-2");
-    auto c = classFrom(R"({"name": "Crate-2"})");
-    EXPECT_EQ(c->get_name(), "Crate-3");
+    EXPECT_EQ(b->set_name("Lantern"), "Lantern");
+    EXPECT_EQ(b->get_name(), "Lantern-2");
+    auto c = classFrom(R"({"name": "Lantern-2"})");
+    EXPECT_EQ(c->get_name(), "Lantern-3");
 
     // Renaming frees the old name; setting the same name touches nothing.
     auto* registry = util::TagRegistry::get_instance();
-    EXPECT_EQ(a->set_name("Barrel"), "Barrel");
-    EXPECT_FALSE(registry->isClassRegistered("Crate"));
-    EXPECT_TRUE(registry->isClassRegistered("Barrel"));
-    a->set_name("Barrel");
-    EXPECT_EQ(a->get_name(), "Barrel");
+    EXPECT_EQ(a->set_name("Lamp"), "Lamp");
+    EXPECT_FALSE(registry->isClassRegistered("Lantern"));
+    EXPECT_TRUE(registry->isClassRegistered("Lamp"));
+    a->set_name("Lamp");
+    EXPECT_EQ(a->get_name(), "Lamp");
     auto d = makeClass();
-    d->set_name("Crate");
-    EXPECT_EQ(d->get_name(), "Crate");
+    d->set_name("Lantern");
+    EXPECT_EQ(d->get_name(), "Lantern");
 }
 
 TEST_F(EntityClassTest, SetterEvents)
