@@ -11,6 +11,8 @@
 #include "events/EntityClassEvent.h"
 #include "events/SpawnEvent.h"
 #include "game/IWorld.h"
+#include "logic/Node.h"
+#include "logic/NodeStates.h"
 #include "platform/display/Bitmap.h"
 #include "platform/display/Sprite.h"
 #include "platform/display/Tile.h"
@@ -151,9 +153,9 @@ void Entity::think(double t)
 {
     if (zombie || !_entityClass) return;
     // The graph may release this entity (a destroy node on a transient); it stays alive until think returns.
-    auto keep = self();
+    std::shared_ptr<IEntity> keep = self();
     running = true;
-    _entityClass->think(*this, t);
+    _entityClass->think(keep, t);
     running = false;
     // Released by its own graph: nothing of the entity is left to move or draw.
     if (!_entityClass) return;
@@ -366,6 +368,12 @@ void Entity::updateSceneGraph()
         if (auto* c = a->get_entityClass()) graph.update(*a, c->get_gameLayer());
 }
 
+logic::NodeStates& Entity::get_nodeStates()
+{
+    if (!_nodeStates) _nodeStates = std::make_unique<logic::NodeStates>();
+    return *_nodeStates;
+}
+
 // ---- messages and collisions -------------------------------------------------------------------------------
 
 int Entity::fetchMessage(const std::string& msg)
@@ -544,7 +552,10 @@ void Entity::reset(bool full)
         QLOG("Skipping reset:", toString());
         return;
     }
-    // FIXME: the triggers' per-entity reset (resetEntity) comes with the graph core.
+    if (_entityClass) {
+        auto list = _entityClass->triggers;
+        for (auto& n : list) n->resetEntity(*this);
+    }
     if (auto* registry = GameAccess::messageRegistry()) {
         registry->unregisterAllMailboxes(keep);
         registry->registerAllMailboxes(keep);

@@ -20,6 +20,9 @@
 #include <unordered_map>
 #include <vector>
 
+namespace logic {
+struct NodeStates;
+}
 namespace platform::display {
 class Sprite;
 }
@@ -81,6 +84,8 @@ public:
     void updateMouseTarget();
     void updateSceneGraph();
     void cacheXform() { xformDirty = false; }
+    // Per-entity extras of node types, made on first use; owned by the entity.
+    logic::NodeStates& get_nodeStates();
 
     // ---- messages ----
     void sendMessage(const std::string& msg, int value) { mailbox[msg] = value; }
@@ -163,6 +168,7 @@ private:
     std::shared_ptr<EntityClass> _entityClass;
     std::shared_ptr<assets::Image> _image;
     std::shared_ptr<platform::display::Sprite> _mouseTarget;
+    std::unique_ptr<logic::NodeStates> _nodeStates;
     math::Vector2D _origin;
     int _id = 0;
     std::optional<std::string> _hash;

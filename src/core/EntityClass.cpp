@@ -9,6 +9,8 @@
 #include "events/EntityClassEvent.h"
 #include "events/VersionCheckEvent.h"
 #include "game/IWorld.h"
+#include "logic/Node.h"
+#include "model/BehaviorComponent.h"
 #include "model/User.h"
 #include "platform/display/Tileset.h"
 #include "platform/physics/CbType.h"
@@ -53,6 +55,7 @@ std::shared_ptr<EntityClass> EntityClass::create(platform::display::BitmapDataPt
 EntityClass::EntityClass(platform::display::BitmapDataPtr bitmap, int layer)
 {
     collisionType = platform::physics::CbType::create();
+    collisionFilter = 15;
     bgGlobalLayer = layer == app::Grid::LAYER_BG;
     uiGlobalLayer = layer == app::Grid::LAYER_UI;
     int number = nameCount++;
@@ -110,7 +113,8 @@ void EntityClass::unmarshallFromJSON(const Json::Value& record)
     version = Json::readInt(record, "version");
     set_replicationPolicy(Json::readInt(record, "replication_policy"));
     _image->version = Json::readInt(record, "sprite_version");
-    // "behaviors_count" announces a stored graph; the behaviour component that holds it comes with the graph core.
+    if (Json::readDouble(record, "behaviors_count") > 0 && !behaviorComponent)
+        behaviorComponent = std::make_shared<model::BehaviorComponent>();
     parentId = Json::readInt(record, "parent");
 }
 
@@ -261,8 +265,7 @@ void EntityClass::updateInheritedProps()
         EntityClass* c = stack.back();
         stack.pop_back();
         if (!seen.insert(c).second) continue;
-        // FIXME: the behaviour component comes with the graph core; until then every class announces behaviours.
-        c->dispatchClassEvent(events::EntityClassEvent::BEHAVIORS_ADDED);
+        if (!c->behaviorComponent) c->dispatchClassEvent(events::EntityClassEvent::BEHAVIORS_ADDED);
         if (!c->_children) continue;
         std::vector<EntityClass*> kids;
         for (auto& w : *c->_children) {
@@ -324,10 +327,39 @@ void EntityClass::dumpInheritanceTree() const
 
 // ---- behaviour host ----------------------------------------------------------------------------------------
 
-void EntityClass::think(Entity& e, double t)
+void EntityClass::dispatchBehaviorsAdded()
+{
+    dispatchClassEvent(events::EntityClassEvent::BEHAVIORS_ADDED);
+}
+
+void EntityClass::think(const std::shared_ptr<IEntity>& e, double t)
 {
     if (auto parent = _parent.lock()) parent->think(e, t);
-    // FIXME: the trigger and mailbox passes run the graph core's nodes.
+    bool paused = GameAccess::paused();
+    // The list is re-read at every step: a trigger may add or drop nodes, or release the entity.
+    for (size_t i = 0; i < triggers.size(); ++i) {
+        logic::NodePtr n = triggers[i];
+        if (!n->get_active()) continue;
+        if (paused && !n->runWhenPaused) continue;
+        if (!e->running) continue;
+        n->trigger(e, t);
+    }
+    if (_released) {
+        QLOG("[ERROR] Invalid entity class or missing mailbox");
+        return;
+    }
+    for (size_t i = 0; i < mailboxes.size(); ++i) {
+        logic::NodePtr n = mailboxes[i];
+        n->trigger(e, t);
+    }
+}
+
+std::vector<const util::IMailbox*> EntityClass::get_mailboxes() const
+{
+    std::vector<const util::IMailbox*> out;
+    for (const auto& n : mailboxes)
+        if (const auto* box = dynamic_cast<const util::IMailbox*>(n.get())) out.push_back(box);
+    return out;
 }
 
 // ---- collision targets -------------------------------------------------------------------------------------
@@ -533,7 +565,40 @@ void EntityClass::pngLoadHandler(platform::events::Event&)
 void EntityClass::loadBehaviors()
 {
     QLOG("load behaviors for:", toString());
-    // FIXME: a class whose record announces a graph requests it from the service once the graph core is built.
+    if (!behaviorComponent) {
+        loadInfo.behaviors = true;
+        checkLoadStatus();
+        return;
+    }
+    loadInfo.behaviors = false;
+    loadInfo.complete = false;
+    behaviorRestClient = server::RESTClient::create("behavior", _id);
+    behaviorRestClient->addEventListener(server::RESTClientEvent::SUCCESS, this, &EntityClass::behaviorLoadHandler);
+    behaviorRestClient->addEventListener(server::RESTClientEvent::FAILURE, this, &EntityClass::behaviorLoadFailed);
+    auto client = behaviorRestClient;
+    client->invoke("for_entity_class");
+}
+
+void EntityClass::behaviorLoadHandler(server::RESTClientEvent& event)
+{
+    auto self = sharedAs<EntityClass>();
+    if (event.response.is_null()) {
+        // Counted as done, as a failed request is: a class left pending would keep the game from starting.
+        QLOG("Error: loaded null behavior");
+    } else {
+        const auto* data = Json::find(event.response, "data");
+        const auto* behavior = data ? Json::find(*data, "behavior") : nullptr;
+        QLOG("loaded behavior for [", toString(), "]:", behavior ? Json::stringify(*behavior) : std::string("null"));
+        addBehaviorsFromJSON(event.response, false);
+    }
+    loadInfo.behaviors = true;
+    checkLoadStatus();
+}
+
+void EntityClass::behaviorLoadFailed(server::RESTClientEvent&)
+{
+    auto self = sharedAs<EntityClass>();
+    QLOG("Error: unable to load behaviors for [", _id, "]");
     loadInfo.behaviors = true;
     checkLoadStatus();
 }
@@ -613,13 +678,20 @@ void EntityClass::onReload(server::RESTClientEvent& event)
 void EntityClass::cleanup()
 {
     QLOG("cleanup class:", _name);
+    auto self = sharedAs<EntityClass>();
+    cleanupBehaviors();
     if (assetRestClient) assetRestClient->cleanup();
     if (_image) _image->cleanup();
+    triggers.clear();
+    mailboxes.clear();
+    _released = true;
     collisionClassTargets.reset();
     collisionEntityTargets.reset();
     if (behaviorRestClient) {
         behaviorRestClient->removeEventListener(server::RESTClientEvent::SUCCESS, this,
-                                                &EntityClass::animationLoadHandler);
+                                                &EntityClass::behaviorLoadHandler);
+        behaviorRestClient->removeEventListener(server::RESTClientEvent::FAILURE, this,
+                                                &EntityClass::behaviorLoadFailed);
         behaviorRestClient->cleanup();
         behaviorRestClient.reset();
     }

@@ -5,6 +5,7 @@
 // class for its news (EntityClassEvent) and the class never holds them. Built in two phases (create).
 
 #include "core/IEntityClass.h"
+#include "logic/IBehaviorHost.h"
 #include "platform/display/BitmapData.h"
 #include "platform/events/EventDispatcher.h"
 #include "platform/runtime/Json.h"
@@ -30,8 +31,9 @@ class RESTClientEvent;
 namespace core {
 
 class Entity;
+class IEntity;
 
-class EntityClass : public platform::events::EventDispatcher, public IEntityClass {
+class EntityClass : public platform::events::EventDispatcher, public logic::IBehaviorHost {
 public:
     using Json = platform::runtime::Json;
 
@@ -110,7 +112,9 @@ public:
 
     // Runs the class's graph for one entity: the ancestors' passes first (root first), then the class's
     // trigger pass and its mailbox pass.
-    void think(Entity& e, double t);
+    void think(const std::shared_ptr<IEntity>& e, double t);
+    void dispatchBehaviorsAdded() override;
+    bool hasBehaviorComponent() const override { return behaviorComponent != nullptr; }
 
     // Collision targets of the class's collision triggers.
     void addCollisionTarget(int id, bool entity);
@@ -132,6 +136,8 @@ public:
     void loadPngs();
     void pngLoadHandler(platform::events::Event& event);
     void loadBehaviors() override;
+    void behaviorLoadHandler(server::RESTClientEvent& event);
+    void behaviorLoadFailed(server::RESTClientEvent& event);
     void checkLoadStatus();
     // The sheet's path on the asset host for a game of `authorId` with id `gameId`.
     std::string spriteSheetPath(int authorId, int gameId) const;
@@ -144,7 +150,7 @@ public:
     std::string toString() const override;
 
     // Mailbox nodes of the class's graph, for the message registry.
-    std::vector<const util::IMailbox*> get_mailboxes() const override { return {}; }
+    std::vector<const util::IMailbox*> get_mailboxes() const override;
 
     // Settings (IEntityClass holds the physics and layer fields the renderer reads).
     int parentId = 0;
@@ -154,7 +160,6 @@ public:
     std::optional<std::string> forward = std::string("right");
     bool networkEnabled = false;
     bool dynamicRender = false;
-    int collisionFilter = 15;
     std::optional<std::string> persistence = PERSIST_NONE;
     bool bgGlobalLayer = false;
     bool hasAnimations = false;
@@ -190,6 +195,8 @@ private:
     int _replicationPolicy = 0;
     int _id = 0;
     bool _nameRegistered = false;
+    // After cleanup the class has no trigger or mailbox lists: its entities must not run it any more.
+    bool _released = false;
 };
 
 using EntityClassPtr = std::shared_ptr<EntityClass>;

@@ -8,6 +8,7 @@
 #include "core/IEntityWorld.h"
 #include "events/DespawnEvent.h"
 #include "events/SpawnEvent.h"
+#include "logic/Node.h"
 #include "platform/display/Tile.h"
 #include "platform/runtime/Log.h"
 #include "platform/runtime/NumberFormat.h"
@@ -194,7 +195,7 @@ void ParticleEmitter::deactivateApply(const ParticlePtr& p)
         if (auto* surface = GameAccess::renderSurface()) surface->remove(*pe, 1, true);
     if (pe && pe->physics) pe->physics->set_active(false);
     p->state = Particle::STATE_DEAD;
-    // FIXME: every node's per-entity state (Node.resetAllForEntity) comes with the graph core.
+    if (pe) logic::Node::resetAllForEntity(*pe);
     if (pe && entityClass) {
         events::DespawnEvent despawned(pe);
         entityClass->dispatchEvent(despawned);
