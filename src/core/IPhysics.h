@@ -7,10 +7,14 @@
 
 #include "math/Vector2D.h"
 
+#include <memory>
 #include <optional>
 
 namespace platform::display {
 class DisplayObject;
+}
+namespace platform::physics {
+class CbType;
 }
 
 namespace core {
@@ -53,6 +57,9 @@ public:
     virtual bool get_active() = 0;
     // Drops the body object's references; taking the body out of its space is the physics world's.
     virtual void cleanup() = 0;
+    // Adds a collision tag to the body (a watched entity's own, from the collision listener registry); false
+    // without a body or when the body has it already.
+    virtual bool addCbType(const std::shared_ptr<platform::physics::CbType>& type) { return false; }
 
     // Position error still to be blended out, pixels; (0, 0) means none.
     math::Vector2D networkError;
