@@ -36,6 +36,12 @@ namespace {
 
 using platform::runtime::NumberFormat;
 
+// Truncation toward zero; values out of the int range (and NaN) take the saturating conversion.
+inline int truncated(double v)
+{
+    return v > -2147483648.0 && v < 2147483648.0 ? static_cast<int>(v) : NumberFormat::toInt(v);
+}
+
 std::uint64_t nextEntitySerial()
 {
     static std::uint64_t serial = 0;
@@ -217,8 +223,8 @@ void Entity::preRender()
     auto o = get_origin();
     double cx = _image ? _image->boundCenter.x : 0;
     double cy = _image ? _image->boundCenter.y : 0;
-    tile->setX(tile->originX() + NumberFormat::toInt(o.x) - NumberFormat::toInt(cx));
-    tile->setY(tile->originY() + NumberFormat::toInt(o.y) - NumberFormat::toInt(cy));
+    tile->setX(tile->originX() + truncated(o.x) - truncated(cx));
+    tile->setY(tile->originY() + truncated(o.y) - truncated(cy));
     bool reversed = _image && _image->reversed;
     bool vertical = _image && _image->verticalFlip;
     if (reversed && vertical) {

@@ -29,6 +29,8 @@ namespace {
 
 // A class frame larger than this on a side is refused at sheet load: no stored sprite is that big.
 constexpr int MAX_FRAME_SIDE = 4096;
+// Longer ancestor chains than this are not walked (no game has more than a few levels of inheritance).
+constexpr int MAX_DEPTH = 1000;
 
 bool knownPersistence(const std::optional<std::string>& v)
 {
@@ -196,8 +198,8 @@ void EntityClass::updateGameLayer(int layer)
 
 template <typename F> void EntityClass::forEachAncestor(F&& f) const
 {
-    std::unordered_set<const EntityClass*> seen{this};
-    for (auto* c = get_parentClass(); c && seen.insert(c).second; c = c->get_parentClass())
+    int steps = 0;
+    for (auto* c = get_parentClass(); c && c != this && steps < MAX_DEPTH; c = c->get_parentClass(), ++steps)
         if (!f(*c)) return;
 }
 
@@ -218,11 +220,13 @@ void EntityClass::updateParent(IEntityClass* p)
     }
     if (auto old = _parent.lock()) old->removeChild(this);
     _parent.reset();
+    _parentRaw = nullptr;
     if (!candidate) {
         parentId = 0;
         return;
     }
     _parent = candidate->sharedAs<EntityClass>();
+    _parentRaw = candidate;
     parentId = candidate->get_id();
     candidate->addChild(this);
     findRoot()->updateInheritedProps();
@@ -334,7 +338,7 @@ void EntityClass::dispatchBehaviorsAdded()
 
 void EntityClass::think(const std::shared_ptr<IEntity>& e, double t)
 {
-    if (auto parent = _parent.lock()) parent->think(e, t);
+    if (auto* parent = get_parentClass()) parent->think(e, t);
     bool paused = GameAccess::paused();
     // The list is re-read at every step: a trigger may add or drop nodes, or release the entity.
     for (size_t i = 0; i < triggers.size(); ++i) {

@@ -96,7 +96,8 @@ public:
 
     // Inheritance.
     IEntityClass* get_parent() const override;
-    EntityClass* get_parentClass() const { return _parent.lock().get(); }
+    // A parent that is gone reads as none (the library owns classes).
+    EntityClass* get_parentClass() const { return _parent.expired() ? nullptr : _parentRaw; }
     const std::vector<std::weak_ptr<EntityClass>>* get_children() const { return _children ? &*_children : nullptr; }
     // Moves the class under p (null: a root). A parent that canInheritFrom refuses is logged and the class
     // becomes a root, so stored records whose parents form a cycle never hang a walk up the tree.
@@ -180,11 +181,13 @@ public:
 private:
     void init();
     void dispatchClassEvent(const std::string& type);
-    // The parent chain from the parent upwards; stops at a class seen before, so a cycle never loops.
+    // The parent chain from the parent upwards. updateParent keeps the tree free of loops; the walk is bounded
+    // all the same, so a loop made some other way ends it instead of hanging.
     template <typename F> void forEachAncestor(F&& f) const;
 
     std::shared_ptr<assets::Image> _image;
     std::weak_ptr<EntityClass> _parent;
+    EntityClass* _parentRaw = nullptr;
     std::optional<std::vector<std::weak_ptr<EntityClass>>> _children;
     std::string _name;
     int _gameLayer = 1;
