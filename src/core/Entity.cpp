@@ -24,7 +24,9 @@
 #include "render/SceneGraph.h"
 #include "server/RESTClient.h"
 #include "server/RESTClientEvent.h"
+#include "sim/CollisionListenerRegistry.h"
 #include "sim/ISim.h"
+#include "sim/NapePhysics.h"
 #include "util/MessageRegistry.h"
 
 #include <algorithm>
@@ -480,6 +482,12 @@ void Entity::detachAll()
 
 // ---- body --------------------------------------------------------------------------------------------------
 
+std::shared_ptr<IPhysics> Entity::makeBody(int x, int y)
+{
+    if (bodyFactory) return bodyFactory(x, y);
+    return sim::NapePhysics::create(x, y);
+}
+
 bool Entity::hasPhysics() const
 {
     return isAttachment() || (_entityClass && (_entityClass->get_moves() || _entityClass->collides));
@@ -512,7 +520,7 @@ void Entity::rebuildPhysics(sim::ISim& sim)
         return;
     }
     int x = NumberFormat::toInt(displayPos.x), y = NumberFormat::toInt(displayPos.y);
-    physics = bodyFactory ? bodyFactory(x, y) : nullptr;
+    physics = makeBody(x, y);
     if (!physics) {
         QLOG("ERROR: no body could be made for ", toString());
         updateRotationOffset();
@@ -521,7 +529,9 @@ void Entity::rebuildPhysics(sim::ISim& sim)
     if (_entityClass->collider == EntityClass::COLLIDER_CAPSULE) physics->compoundShape = true;
     bool attached = isAttachment();
     sim.addBody(keep, attached ? false : _entityClass->collides, attached ? false : _entityClass->solid);
-    // FIXME: the collision listener registry's per-entity collision types come with the collision triggers.
+    // Collision triggers aimed at this one entity hear its contacts through the type registered for its id.
+    auto& listeners = sim::CollisionListenerRegistry::get_instance();
+    if (physics && listeners.hasPendingRegistration(_id)) physics->addCbType(listeners.collisionTypeForEntityId(_id));
     updateRotationOffset();
     if (physics && _entityClass->get_moves() && state) physics->moveTo(state->x, state->y, true);
     if (tile) tile->setRotation(0);

@@ -41,8 +41,11 @@ public:
     static inline int legacyOffsetY = 5;
     // The number of the next default name ("Object " + number).
     static inline int nameCount = 1;
-    // Makes the body object of rebuildPhysics and of particles, at a pixel position.
+    // When set, makes the body objects of rebuildPhysics and of particles instead of the physics world's own
+    // (tests stand in bodies that keep their state in plain fields).
     static inline std::function<std::shared_ptr<IPhysics>(int x, int y)> bodyFactory;
+    // A new body object at a pixel position.
+    static std::shared_ptr<IPhysics> makeBody(int x, int y);
 
     // The entity of class `c` (null: a new class over the image's bitmap in the editor's layer, owned by the
     // entity) at (x, y) with its image `img`, made in level `levelId`.

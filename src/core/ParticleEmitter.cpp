@@ -111,8 +111,7 @@ ParticlePtr ParticleEmitter::initParticle(const ParticlePtr& p, const std::share
         pe->physics->set_active(true);
         pe->updateRotationOffset();
     } else {
-        pe->physics =
-            Entity::bodyFactory ? Entity::bodyFactory(NumberFormat::toInt(x), NumberFormat::toInt(y)) : nullptr;
+        pe->physics = Entity::makeBody(NumberFormat::toInt(x), NumberFormat::toInt(y));
         pe->updateRotationOffset();
         if (pe->physics && sim) sim->addParticle(p, pe->get_entityClass()->collides, pe->get_entityClass()->solid);
         pe->get_entityClass()->dynamicRender = true;
