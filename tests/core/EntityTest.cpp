@@ -10,6 +10,8 @@
 #include "core/EntityClass.h"
 #include "platform/display/BitmapData.h"
 #include "platform/display/Tile.h"
+#include "sim/NapePhysics.h"
+#include "sim/NapeSim.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -472,6 +474,39 @@ TEST_F(EntityTest, AnEntityWithoutAClassMakesAndOwnsOne)
         EXPECT_EQ(e->get_entityClass()->get_image()->bitmapData(), img->bitmapData());
     }
     EXPECT_TRUE(made.expired());
+}
+
+} // namespace
+
+namespace {
+
+// The physics world's own bodies: an entity of a moving class gets a body at its place, which falls.
+TEST(EntityRealBodyTest, MovingClassFallsInTheLevelsPhysicsWorld)
+{
+    app::Grid::set_size(32);
+    app::Builder::mode = app::Builder::PLAY_MODE;
+    coretest::FakeWorld world;
+    world.gravityY = 10;
+    world.level = std::make_unique<coretest::FakeLevel>();
+    auto sim = sim::NapeSim::create();
+    auto c = EntityClass::create(platform::display::BitmapData::create(32, 32, true, 0xFF336699), 1);
+    c->unmarshallFromJSON(Json::parse(R"({"id": 8, "moves": true, "collides": true, "gravity": true,
+        "collider": "rectangle"})"));
+    c->updateGeometry();
+    auto e = c->createEntity(64, 32, false);
+    e->set_id(81);
+    e->rebuildPhysics(*sim);
+    ASSERT_NE(e->physics, nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<sim::NapePhysics>(e->physics), nullptr);
+    double startY = e->get_origin().y;
+    for (int i = 0; i < 30; ++i) sim->update();
+    EXPECT_GT(e->get_origin().y, startY + 1);
+    e->think(0.033);
+    sim->destroyPhysics(e->physics.get());
+    e->cleanup();
+    c->cleanup();
+    app::Builder::mode = 0;
+    app::Grid::set_size(0);
 }
 
 } // namespace
