@@ -150,6 +150,7 @@ TEST_F(SoundLibraryTest, OutsideAnExportedGameEverySoundFailsAndStaysCached)
 
 TEST_F(SoundLibraryTest, PackagedSoundsAreReadyAtOnceAndMusicAFrameLater)
 {
+    app::Builder::playOnly = true; // no sound list: nothing may reach the service
     library->init();
     packageSound(stand.url("/sounds/boom.ogg"));
     packageSound(stand.url("/sounds/theme.ogg"));
@@ -172,7 +173,7 @@ TEST_F(SoundLibraryTest, PackagedSoundsAreReadyAtOnceAndMusicAFrameLater)
     EXPECT_EQ(theme->state, SoundState::Ready);
     EXPECT_EQ(loaded, 1);
     EXPECT_TRUE(log.hasMessage("Music future complete."));
-    EXPECT_EQ(stand.requestCount(), 1u) << "only the sound list went to the service";
+    EXPECT_EQ(stand.requestCount(), 0u) << "playable sounds never come over the network";
 
     library->unloadAll();
     EXPECT_EQ(boom->state, SoundState::Stopped);
