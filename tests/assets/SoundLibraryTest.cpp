@@ -354,3 +354,24 @@ TEST_F(SoundListTest, AFailedUploadsRequestStillCompletes)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SoundListTest, TheTokenNeverReachesTheLog)
+{
+    stand.setSoundList(Json::Value::array({"boom.ogg"}));
+    stand.addUpload(ann.id, "mine.ogg");
+    stand.serveFile("/uploads/mine.ogg", soundtest::toneBytes());
+    testsupport::LogCapture log;
+    library->init();
+    auto list = SoundList::create();
+    int completes = 0;
+    list->addEventListener(Event::COMPLETE, Listener::function([&](Event&) { ++completes; }));
+    list->fetchUploaded();
+    library->preview("mine.ogg", SoundType::Upload);
+    ASSERT_TRUE(stepUntil([&] { return completes == 1 && library->previewChannel && !library->available.empty(); }));
+    for (const auto& line : log.lines()) EXPECT_EQ(line.find(ann.token), std::string::npos) << line;
+    EXPECT_EQ(stand.requestsFor("/asset_sound/list").at(0).query, "auth_token=" + ann.token) << "yet it was sent";
+}
+
+} // namespace
