@@ -1,6 +1,8 @@
 // An exported game's loading: 200 packaged service replies answered through RESTClient and 50 packaged sprite
 // sheets through AssetLoader, against reading the same files with plain stdio and handing them to the same JSON
-// parser and PNG decoder. Log lines are formatted as usual and dropped (the console would dominate).
+// parser and PNG decoder; the two halves are also measured apart. Log lines are formatted as usual and dropped
+// (the console would dominate). Both sides keep the decoded sheets until the next round, as a loaded game keeps
+// them: decoding into memory just freed is several times faster than into fresh pages, and would measure that.
 #include "../support/RatioMain.h"
 #include "app/Builder.h"
 #include "app/Config.h"
@@ -160,14 +162,71 @@ void BM_PlainFiles(benchmark::State& state)
             auto bytes = readPlain(root + name);
             benchmark::DoNotOptimize(nlohmann::ordered_json::parse(bytes.begin(), bytes.end()));
         }
+        // The sheets stay in memory while the game runs, as the loaded ones do.
+        std::vector<platform::display::BitmapDataPtr> sheets;
         for (const auto& name : p.sheetFiles)
-            benchmark::DoNotOptimize(platform::display::BitmapData::decode(readPlain(root + name)));
+            sheets.push_back(platform::display::BitmapData::decode(readPlain(root + name)));
+        benchmark::DoNotOptimize(sheets.data());
     }
 }
 
+void BM_PackagedReplies(benchmark::State& state)
+{
+    auto& p = package();
+    auto count = platform::events::Listener::function([&](platform::events::Event&) {});
+    for (auto _ : state) {
+        for (int level : p.levels) {
+            auto client = server::RESTClient::create("entity", level);
+            client->addEventListener(server::RESTClientEvent::SUCCESS, count);
+            client->invoke("for_level");
+            client->cleanup();
+        }
+    }
+}
+void BM_PackagedSheets(benchmark::State& state)
+{
+    auto& p = package();
+    for (auto _ : state) {
+        Assets::clearCache();
+        for (const auto& path : p.sheetPaths) {
+            auto loader = assets::AssetLoader::create();
+            loader->enqueue(path, std::string("png_asset"));
+            loader->load();
+            loader->cleanup();
+        }
+    }
+}
+void BM_PlainReplies(benchmark::State& state)
+{
+    auto& p = package();
+    const std::string root = p.root.string() + "/";
+    for (auto _ : state)
+        for (const auto& name : p.replyFiles) {
+            auto bytes = readPlain(root + name);
+            benchmark::DoNotOptimize(nlohmann::ordered_json::parse(bytes.begin(), bytes.end()));
+        }
+}
+void BM_PlainSheets(benchmark::State& state)
+{
+    auto& p = package();
+    const std::string root = p.root.string() + "/";
+    for (auto _ : state) {
+        // The sheets stay in memory while the game runs, as the loaded ones do.
+        std::vector<platform::display::BitmapDataPtr> sheets;
+        for (const auto& name : p.sheetFiles)
+            sheets.push_back(platform::display::BitmapData::decode(readPlain(root + name)));
+        benchmark::DoNotOptimize(sheets.data());
+    }
+}
+BENCHMARK(BM_PackagedReplies)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PackagedSheets)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainReplies)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainSheets)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PackagedGame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainFiles)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-QUARVEL_BENCHMARK_RATIOS({{"BM_PackagedGame", "BM_PlainFiles"}})
+QUARVEL_BENCHMARK_RATIOS({{"BM_PackagedGame", "BM_PlainFiles"},
+                          {"BM_PackagedReplies", "BM_PlainReplies"},
+                          {"BM_PackagedSheets", "BM_PlainSheets"}})

@@ -58,26 +58,31 @@ public:
     // Fills the frames' tile-set rectangle ids: frame cell times the frame size; equal rectangles share an id.
     void updateGeometry(platform::display::Tileset& tileset, int frameWidth, int frameHeight);
 
-    bool loop = false;
-    // While running in play mode a request for an animation of lower priority is refused.
-    int priority = 0;
+    // The fields the image's tick reads come first, so that a tick touches one cache line of the animation.
     bool running = false;
-    int goToState = STATE_NONE;
-    // Called by step with the new current frame.
-    std::function<void(int)> stepCallBack;
-    // Wraps from the end back to frame 0 since the last reset.
-    int loops = 0;
-    int id = 0;
     // A non-looping animation reached its last frame.
     bool done = false;
-    AnimationDataPtr data;
-    // Run once by the image when it sees done.
-    std::function<void()> completeCallback;
+    bool loop = false;
     // When the animation completes, the image drops it as its current animation.
     bool revert = false;
+    int goToState = STATE_NONE;
 
 private:
     int _currentFrame = -1;
+
+public:
+    // Wraps from the end back to frame 0 since the last reset.
+    int loops = 0;
+    AnimationDataPtr data;
+    // Called by step with the new current frame.
+    std::function<void(int)> stepCallBack;
+    // While running in play mode a request for an animation of lower priority is refused.
+    int priority = 0;
+    int id = 0;
+    // Run once by the image when it sees done.
+    std::function<void()> completeCallback;
+
+private:
     std::string _name;
 };
 

@@ -259,27 +259,24 @@ bool Image::selectAnimation(const std::optional<std::string>& name, int priority
     return true;
 }
 
-std::optional<int> Image::stepAnimation()
+int Image::advanceAnimation(Animation& animation)
 {
-    Animation* animation = currentAnimation.get();
-    if (!animation) return std::nullopt;
-    if (skipped++ < animation->data->delay) return std::nullopt;
-    if (!animation->running && animation->goToState != Animation::STATE_PENDING) return std::nullopt;
+    if (!animation.running && animation.goToState != Animation::STATE_PENDING) return NO_FRAME;
     skipped = 0;
-    if (animation->goToState == Animation::STATE_PENDING) return animation->get_currentFrame();
-    if (animation->done) {
-        animation->running = false;
+    if (animation.goToState == Animation::STATE_PENDING) return animation.get_currentFrame();
+    if (animation.done) {
+        animation.running = false;
         AnimationPtr keep = currentAnimation;
         // A copy: the callback may select another animation (or drop this one) while it runs.
-        std::function<void()> callback = animation->completeCallback;
-        if (animation->revert) currentAnimation.reset();
+        std::function<void()> callback = animation.completeCallback;
+        if (animation.revert) currentAnimation.reset();
         if (callback) {
             QLOG("Trigger animation complete callback...");
             callback();
         }
         return 0;
     }
-    return animation->step();
+    return animation.step();
 }
 
 void Image::generateSpriteSheet()

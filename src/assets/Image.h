@@ -76,7 +76,15 @@ public:
     bool selectAnimation(const std::optional<std::string>& name, int priority, bool loop,
                          std::function<void()> completeCallback, bool revert = true);
     // The tick, once per processed frame: the new frame index, or none when nothing changed.
-    std::optional<int> stepAnimation();
+    std::optional<int> stepAnimation()
+    {
+        // The counting is inline: most ticks of a running animation only count (every entity, every frame).
+        Animation* animation = currentAnimation.get();
+        if (!animation || skipped++ < animation->data->delay) return std::nullopt;
+        int frame = advanceAnimation(*animation);
+        if (frame == NO_FRAME) return std::nullopt;
+        return frame;
+    }
     void revert() { currentAnimation.reset(); }
     // A sheet made from this image (one cell: its bitmap), then the debug view when debugEnabled.
     void generateSpriteSheet();
@@ -101,6 +109,8 @@ public:
 
     int entityClassId = 0;
     AnimationPtr currentAnimation;
+    // The tick counter of the current animation (beside it: the tick reads both).
+    int skipped = 0;
     int id = 0;
     // The sprite's version on the service, from save replies.
     int version = 0;
@@ -114,8 +124,6 @@ public:
     bool verticalFlip = false;
     // A save could not send the animation data (no class id yet).
     bool dirty = false;
-    // The tick counter of the current animation.
-    int skipped = 0;
     // An animation or frame was deleted: a save sends the animation data even when none is left.
     bool animDeleted = false;
     // Set by the entity's scale changes; its pre-render applies the scale to the body and clears it.
@@ -132,6 +140,11 @@ public:
     static inline bool debugEnabled = true;
 
 private:
+    // The tick once the delay has passed: the held frame, the completion, or one step; NO_FRAME when nothing
+    // changed. A plain int: an optional returned from an out-of-line call goes through the stack, and its
+    // reload stalls every tick.
+    static constexpr int NO_FRAME = -2147483647 - 1;
+    int advanceAnimation(Animation& animation);
     SpriteSheetPtr _spriteSheet;
 };
 

@@ -128,7 +128,7 @@ bool RESTClient::invoke(const std::string& action, Value parameters, const std::
         const std::string generated = URL(action);
         const std::string key = platform::runtime::Md5::hex(generated);
         QLOG("check cache for key:", key);
-        const std::string name = packagedName(generated, ".json");
+        const std::string name = "assets/" + key + ".json";
         if (platform::assets::Assets::exists(name, platform::assets::AssetType::TEXT)) {
             QLOG("REST CACHE HIT:", key);
             auto text = platform::assets::Assets::getText(name);
