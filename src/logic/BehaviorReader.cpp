@@ -287,7 +287,15 @@ void BehaviorReader::read(IBehaviorHost& host, const Value& json, bool regenerat
     // 11. Placement, the library, and bundle ports.
     for (const auto& node : created) {
         if (node->isCleanedUp()) continue;
-        if (!app::Builder::playOnly && node->sprite && !node->sprite->parent()) node->addToWorkbench();
+        if (!app::Builder::playOnly && node->sprite && !node->sprite->parent()) {
+            // On the canvas of its group: the focused one when it shows that group, else the group's own.
+            const auto& group = node->get_group();
+            if (!focus || NodeGroup::groupsMatch(focus->groupId, group))
+                node->addToWorkbench();
+            else
+                ui::Workbench::byGroupId(&host, NodeGroup::emptyGroupId(group) ? std::string() : *group)
+                    ->addNode(node.get());
+        }
         auto bundle = std::dynamic_pointer_cast<NodeGroup>(node);
         // Saved once, after its members and links exist.
         if (bundle && bundle->isMenuItem) NodeGroupLibrary::insert(*bundle, host.uiGlobalLayer);

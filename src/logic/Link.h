@@ -12,7 +12,8 @@
 
 namespace components {
 class SimpleSprite;
-}
+class Label;
+} // namespace components
 namespace platform::display {
 class Shape;
 }
@@ -21,8 +22,7 @@ class MouseEvent;
 }
 namespace ui {
 class Workbench;
-class TitleLabel;
-} // namespace ui
+}
 
 namespace logic {
 
@@ -85,7 +85,7 @@ public:
     std::shared_ptr<components::SimpleSprite> sprite;
     std::shared_ptr<platform::display::Shape> child;
     std::shared_ptr<components::SimpleSprite> indicator;
-    std::shared_ptr<ui::TitleLabel> indicatorLabel;
+    std::shared_ptr<components::Label> indicatorLabel;
     void makeRenderable(ui::Workbench* workbench);
     void render(bool clickMap = false);
     void colorPorts(int64_t color = 0);
@@ -93,8 +93,10 @@ public:
     void mouseOverHandler();
     void mouseOutHandler();
     void activate();
-    void mouseMoveHandler(platform::events::MouseEvent& event);
-    void mouseUpHandler(platform::events::MouseEvent& event);
+    // The drag from a port: the free end follows the pointer (coordinates of the link's parent); the release
+    // makes the link when a target port was accepted, else discards it.
+    void mouseMoveHandler(double x, double y);
+    void mouseUpHandler();
 
     // How many links are alive (tests of the id pool read it).
     static size_t liveIds();

@@ -183,18 +183,6 @@ std::string Node::set_id(const std::optional<std::string>& value)
     return _id;
 }
 
-std::optional<std::string> Node::set_tag(std::optional<std::string> value)
-{
-    _tag = std::move(value);
-    return _tag;
-}
-
-std::optional<std::string> Node::set_status(std::optional<std::string> value)
-{
-    _status = std::move(value);
-    return _status;
-}
-
 void Node::evaluate(const EntityPtr& entity, int value, int inputIndex)
 {
     if (app::Builder::live) showHighlight();

@@ -25,8 +25,10 @@ namespace core {
 class IEntity;
 }
 namespace platform::display {
+class Bitmap;
+class BitmapData;
 class Shape;
-}
+} // namespace platform::display
 namespace platform::events {
 class Event;
 }
@@ -161,7 +163,16 @@ public:
     uint32_t _portColorOut = 0;
     uint32_t _portBorder = 0;
 
+    static inline std::shared_ptr<platform::display::BitmapData> textureRect;
+    static inline std::shared_ptr<platform::display::BitmapData> textureRound;
+
     bool get_renderable() const { return _renderable; }
+    // The body's height as drawn: header, ports, and a status line when there is one.
+    int viewHeight() const;
+    // Pointer handlers of the view (the editor wires them; tests call them with synthetic events).
+    void onMouseDown(double stageX, double stageY);
+    void onMouseUp();
+    void tick(double stageX, double stageY);
     bool get_selected() const { return _selected; }
     bool set_selected(bool value);
     virtual void makeRenderable(bool force = false);
@@ -191,6 +202,11 @@ protected:
     std::shared_ptr<components::Label> _tagLabel;
     std::shared_ptr<components::Label> _statusLabel;
     std::shared_ptr<platform::display::Shape> _hover;
+    std::shared_ptr<platform::display::Bitmap> _bitmapTop;
+    std::shared_ptr<platform::display::Bitmap> _bitmapMid;
+    std::shared_ptr<platform::display::Bitmap> _bitmapBtm;
+    // Nodes moved by the current drag with their places when it began (this node first).
+    std::vector<std::pair<Node*, std::pair<double, double>>> _dragged;
 
 private:
     int clampCount(int count, const char* side) const;

@@ -1,28 +1,63 @@
-// The editor view of a node: body, labels, ports, selection frame, snapping and placing on a canvas. Nothing of
-// it is built or drawn in a play-only build.
+// The editor view of a node: body, labels, ports, selection frame, selection and dragging, snapping and placing
+// on a canvas. Nothing of it is built or drawn in a play-only build.
 #include "app/Builder.h"
+#include "components/Label.h"
 #include "components/SimpleSprite.h"
+#include "components/Style.h"
 #include "logic/IBehaviorHost.h"
+#include "logic/Link.h"
 #include "logic/LiveMode.h"
 #include "logic/Node.h"
 #include "logic/NodeGroup.h"
+#include "logic/Port.h"
 #include "math/GridUtils.h"
+#include "platform/display/Bitmap.h"
+#include "platform/display/BitmapData.h"
+#include "platform/display/Graphics.h"
 #include "platform/display/Shape.h"
 #include "platform/display/Stage.h"
 #include "platform/runtime/Log.h"
 #include "platform/runtime/NumberFormat.h"
+#include "ui/KeyHandler.h"
 #include "ui/Workbench.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace logic {
+
+using platform::runtime::NumberFormat;
+
+namespace {
+std::shared_ptr<components::Label> makeLabel(platform::display::DisplayObjectContainer* parent, double x, double y,
+                                             const std::string& text, uint32_t color)
+{
+    auto label = components::Label::create(parent, x, y, text, -1, true);
+    label->get_textField()->setTextColor(color);
+    label->draw();
+    return label;
+}
+
+// Drag threshold of the level editor, in design pixels.
+constexpr double DRAG_THRESHOLD = 20;
+} // namespace
 
 bool Node::isOnStage() const
 {
     return sprite && sprite->stage() != nullptr;
 }
 
+int Node::viewHeight() const
+{
+    return HEADER_H + bodyHeight + 2 + (_status ? HEADER_H : 0);
+}
+
 bool Node::set_selected(bool value)
 {
+    if (value)
+        if (auto* wb = ui::Workbench::get_inFocus()) wb->selectedNode = this;
     _selected = value;
+    indicateSelected(value);
     draw();
     return _selected;
 }
@@ -37,7 +72,6 @@ void Node::showHighlight()
 void Node::snap()
 {
     if (!sprite) return;
-    using platform::runtime::NumberFormat;
     sprite->setX(math::GridUtils::snapTo(NumberFormat::toInt(sprite->x()), 90));
     sprite->setY(math::GridUtils::snapTo(NumberFormat::toInt(sprite->y()), 32));
 }
@@ -60,26 +94,120 @@ void Node::addToWorkbench()
     indicateSelected(false);
 }
 
-} // namespace logic
-
-namespace logic {
-
 void Node::makeRenderable(bool force)
 {
-    if (app::Builder::playOnly) return;
+    if (app::Builder::playOnly || !sprite) return;
     if (_renderable && !force) return;
+    bool first = !_renderable;
+    if (first) {
+        _background = std::make_shared<components::SimpleSprite>();
+        sprite->addChild(_background);
+        if (!name) name = "Node";
+        _label = makeLabel(sprite.get(), 4, 0, *name, components::Style::LABEL_TEXT);
+        _tagLabel = makeLabel(sprite.get(), 0, 0, "", components::Style::NODE_LABEL);
+        _statusLabel = makeLabel(sprite.get(), 0, 0, "", components::Style::HIGHLIGHT1);
+    }
+    if (force && _hover) {
+        if (_hover->parent()) _hover->parent()->removeChild(_hover);
+        _hover.reset();
+    }
     _renderable = true;
     draw();
+    if (first) {
+        set_tag(_tag);
+        sprite->setButtonMode(true);
+        validate();
+        displayErrors(std::nullopt);
+    }
+    for (auto* ports : {&inputs, &outputs}) {
+        for (const auto& port : *ports) {
+            port->draw();
+            if (!port->label) {
+                std::string text = port->name ? port->name->substr(0, LABEL_MAX) : std::string("null");
+                port->label = makeLabel(sprite.get(), 0, 0, text, components::Style::PORT_LABEL);
+                sprite->addChild(port->sprite);
+            }
+            bool in = port->flow == Port::INPUT;
+            port->sprite->setX(in ? -xOffset : drawWidth + 2);
+            port->label->setY(NumberFormat::toInt(port->sprite->y() - 5));
+            port->label->setX(in ? NumberFormat::toInt(port->sprite->x() + Port::textureSize() + 1)
+                                 : NumberFormat::toInt(port->sprite->x() - (port->label->get_width() + 2)));
+        }
+    }
+    set_status(_status);
 }
 
 void Node::draw()
 {
-    if (app::Builder::playOnly) return;
+    if (app::Builder::playOnly || !_renderable || !sprite) return;
+    using platform::display::Bitmap;
+    using platform::display::BitmapData;
+    // Shared by every node and made once: a theme applied later does not recolour bodies.
+    if (!textureRect)
+        textureRect = std::make_shared<BitmapData>(10, 10, false, 0xFF000000 | components::Style::NODE_BODY);
+    if (!textureRound) {
+        textureRound = std::make_shared<BitmapData>(drawWidth, 20, true, 0);
+        platform::display::Shape shape;
+        shape.graphics()->beginFill(components::Style::NODE_BODY);
+        shape.graphics()->drawRoundRect(0, 0, drawWidth, 20, 10, 10);
+        shape.graphics()->endFill();
+        textureRound->draw(shape);
+    }
+    if (!_bitmapTop) {
+        _bitmapTop = Bitmap::create(textureRound);
+        _bitmapMid = Bitmap::create(textureRect);
+        _bitmapBtm = Bitmap::create(textureRound);
+        _background->addChild(_bitmapTop);
+        _background->addChild(_bitmapMid);
+        _background->addChild(_bitmapBtm);
+    }
+    int h = viewHeight();
+    _bitmapTop->setY(0);
+    _bitmapBtm->setY(h - 20);
+    _bitmapMid->setY(10);
+    _bitmapMid->setScaleX(drawWidth / 10.0);
+    _bitmapMid->setScaleY((h - 20) / 10.0);
 }
 
 void Node::indicateSelected(bool on)
 {
-    if (_hover) _hover->setVisible(on);
+    if (!_hover) {
+        if (!_renderable || !sprite) return;
+        // Drawn once with the height of this moment; later only shown and hidden.
+        _hover = std::make_shared<platform::display::Shape>();
+        _hover->graphics()->lineStyle(2, components::Style::LINK_ACTIVE);
+        _hover->graphics()->drawRoundRect(-1, -1, drawWidth + 2, viewHeight() + 2, 10, 10);
+        sprite->addChild(_hover);
+    }
+    _hover->setVisible(on);
+    if (on) _hover->setAlpha(1);
+}
+
+std::optional<std::string> Node::set_tag(std::optional<std::string> value)
+{
+    _tag = std::move(value);
+    if (_tag && _tagLabel) {
+        _tagLabel->set_text(_tag->substr(0, 12));
+        _tagLabel->draw();
+        _tagLabel->setX(drawWidth - (_tagLabel->get_width() + 4));
+    }
+    return _tag;
+}
+
+std::optional<std::string> Node::set_status(std::optional<std::string> value)
+{
+    _status = std::move(value);
+    if (_status && _statusLabel) {
+        std::string text = *_status;
+        std::replace(text.begin(), text.end(), '\n', ' ');
+        std::replace(text.begin(), text.end(), '\r', ' ');
+        _statusLabel->set_text(text.substr(0, 21));
+        _statusLabel->draw();
+        _statusLabel->setX(NumberFormat::toInt(drawWidth / 2.0 - _statusLabel->get_width() / 2));
+        _statusLabel->setY(HEADER_H + bodyHeight);
+        draw();
+    }
+    return _status;
 }
 
 void Node::displayErrors(const std::optional<std::string>& message)
@@ -87,6 +215,80 @@ void Node::displayErrors(const std::optional<std::string>& message)
     if (app::Builder::playOnly) return;
     validate();
     if (message) errorMessage = message;
+    // The error bubble comes with the editor's pop-ups; until then the message is kept on the node.
+}
+
+void Node::onMouseDown(double stageX, double stageY)
+{
+    if (auto* wb = ui::Workbench::get_inFocus();
+        wb && !wb->groupId.empty() && std::optional(wb->groupId) != get_group()) {
+        QLOG("skip click for wrong groupid: '", wb->groupId, "' vs '", get_group().value_or("null"), "'");
+        return;
+    }
+    moved = false;
+    previousGroup = get_group();
+    startDragX = stageX;
+    startDragY = stageY;
+    dragging = true;
+    _dragged.clear();
+}
+
+void Node::tick(double stageX, double stageY)
+{
+    if (!dragging || !sprite) return;
+    double dx = stageX - startDragX;
+    double dy = stageY - startDragY;
+    if (!moved) {
+        if (std::hypot(dx, dy) <= DRAG_THRESHOLD) return;
+        moved = true;
+        // Lifted with everything downstream of it, or alone while Shift is held.
+        poppedOutSingle = ui::KeyHandler::shiftDown;
+        std::vector<Node*> order{this};
+        for (size_t i = 0; i < order.size() && !poppedOutSingle; ++i)
+            for (const auto& port : order[i]->outputs)
+                for (const auto& l : port->links)
+                    if (l->targetNode && std::find(order.begin(), order.end(), l->targetNode) == order.end())
+                        order.push_back(l->targetNode);
+        for (Node* n : order)
+            if (n->sprite) _dragged.push_back({n, {n->sprite->x(), n->sprite->y()}});
+        poppedOut = true;
+    }
+    ++linkCycleDetect;
+    for (const auto& [n, start] : _dragged) {
+        n->sprite->setX(start.first + dx);
+        n->sprite->setY(start.second + dy);
+        for (auto* ports : {&n->inputs, &n->outputs})
+            for (const auto& port : *ports) port->updateLinks();
+    }
+}
+
+void Node::onMouseUp()
+{
+    if (!dragging) return;
+    dragging = false;
+    if (!moved) {
+        set_selected(!_selected);
+        return;
+    }
+    poppedOut = false;
+    poppedOutSingle = false;
+    // Dropped: snapped to the grid, links re-sorted by the new heights, triggers by the new places.
+    for (const auto& [n, start] : _dragged) {
+        n->snap();
+        for (const auto& port : n->inputs) port->updateLinks();
+        for (const auto& port : n->outputs) {
+            port->sortLinks();
+            port->updateLinks();
+        }
+    }
+    // Outputs of other nodes that lead into a moved node follow its new height.
+    for (const auto& [n, start] : _dragged)
+        for (const auto& port : n->inputs)
+            for (const auto& l : port->links)
+                if (l->output) l->output->sortLinks();
+    _dragged.clear();
+    if (auto* wb = ui::Workbench::get_inFocus()) wb->renderClickMap();
+    if (entityClass) entityClass->sortTriggers();
 }
 
 } // namespace logic

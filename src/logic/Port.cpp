@@ -9,7 +9,14 @@
 #include "logic/Node.h"
 #include "logic/NodeGroupInput.h"
 #include "logic/NodeGroupOutput.h"
+#include "platform/display/Bitmap.h"
+#include "platform/display/BitmapData.h"
+#include "platform/display/Graphics.h"
+#include "platform/display/Shape.h"
+#include "platform/events/MouseEvent.h"
+#include "platform/geom/Matrix.h"
 #include "platform/runtime/Log.h"
+#include "ui/Workbench.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,9 +29,24 @@ Port::Port(Node* owner, bool kind, int idx, uint32_t color, uint32_t border)
     textures();
     updateId(node->get_id(), idx);
     sprite = std::make_shared<components::SimpleSprite>();
+    if (app::Builder::playOnly) return;
+    sprite->setButtonMode(true);
+    using platform::events::MouseEvent;
+    _connections.push_back(sprite->addEventListener(MouseEvent::MOUSE_DOWN, [this](platform::events::Event& e) {
+        e.stopPropagation();
+        mouseDownHandler();
+    }));
+    _connections.push_back(
+        sprite->addEventListener(MouseEvent::MOUSE_OUT, [this](platform::events::Event&) { mouseOutHandler(); }));
+    _connections.push_back(
+        sprite->addEventListener(MouseEvent::MOUSE_OVER, [this](platform::events::Event&) { mouseOverHandler(); }));
+    _child = std::make_shared<platform::display::Shape>();
 }
 
-Port::~Port() = default;
+Port::~Port()
+{
+    for (auto& c : _connections) c.disconnect();
+}
 
 int Port::textureSize()
 {
@@ -112,6 +134,8 @@ void Port::updateLinks()
 
 void Port::cleanup()
 {
+    for (auto& c : _connections) c.disconnect();
+    _connections.clear();
     // Each link's cleanup takes it out of this list: walk a copy.
     auto copy = links;
     for (const auto& l : copy) l->cleanup();
@@ -132,7 +156,65 @@ namespace logic {
 
 void Port::draw(int64_t color, int64_t border)
 {
-    if (app::Builder::playOnly) return;
+    if (app::Builder::playOnly || !_child) return;
+    uint32_t fill = color < 0 ? _color : static_cast<uint32_t>(color);
+    uint32_t outline = border < 0 ? _border : static_cast<uint32_t>(border);
+    if (!_bitmap) {
+        _bitmap = platform::display::Bitmap::create();
+        _bitmap->setX(-(components::Style::PORT_SIZE / 2.0));
+        _bitmap->setY(-(components::Style::PORT_SIZE / 2.0));
+        sprite->addChild(_bitmap);
+    }
+    auto& byBorder = textures()[outline];
+    auto found = byBorder.find(fill);
+    if (found != byBorder.end()) {
+        if (_bitmap->bitmapData() != found->second) _bitmap->setBitmapData(found->second);
+        return;
+    }
+    QLOG("new port texture created");
+    auto picture = std::make_shared<platform::display::BitmapData>(textureSize(), textureSize(), true, 0);
+    byBorder[fill] = picture;
+    _bitmap->setBitmapData(picture);
+    QLOG("draw new port");
+    const int size = components::Style::PORT_SIZE;
+    auto* g = _child->graphics();
+    g->clear();
+    g->beginFill(fill, 1);
+    g->lineStyle(components::Style::PORT_OUTLINE, outline);
+    g->drawCircle(size, size, size);
+    g->endFill();
+    platform::geom::Matrix m;
+    m.translate(size / 2.0, size / 2.0);
+    picture->draw(*_child, &m);
+}
+
+void Port::mouseDownHandler()
+{
+    draw(components::Style::LINK_PENDING, components::Style::LINK_PENDING);
+    auto link = Link::create();
+    link->makeRenderable(ui::Workbench::get_inFocus());
+    Link::pendingLink = link;
+    if (flow == INPUT)
+        link->set_input(this);
+    else
+        link->output = this;
+    link->activate();
+}
+
+void Port::mouseOverHandler()
+{
+    if (auto link = Link::pendingLink) {
+        uint32_t c = link->setTargetPort(this) ? components::Style::LINK_VALID : components::Style::LINK_DELETE;
+        draw(c, c);
+        return;
+    }
+    draw(components::Style::LINK_PENDING, components::Style::LINK_PENDING);
+}
+
+void Port::mouseOutHandler()
+{
+    if (auto link = Link::pendingLink) link->setTargetPort(nullptr);
+    draw();
 }
 
 } // namespace logic

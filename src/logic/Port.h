@@ -20,9 +20,7 @@ class Bitmap;
 class BitmapData;
 class Shape;
 } // namespace platform::display
-namespace platform::events {
-class MouseEvent;
-}
+#include "platform/events/Connection.h"
 
 namespace logic {
 
@@ -75,9 +73,9 @@ public:
     void cleanup();
     std::string toString() const;
 
-    void mouseOverHandler(platform::events::MouseEvent& event);
-    void mouseOutHandler(platform::events::MouseEvent& event);
-    void mouseDownHandler(platform::events::MouseEvent& event);
+    void mouseOverHandler();
+    void mouseOutHandler();
+    void mouseDownHandler();
 
     // Edge in pixels of every cached port picture, fixed when the program's statics are set up.
     static int textureSize();
@@ -91,7 +89,7 @@ private:
     std::weak_ptr<NodeGroupOutput> _nodeGroupOutput;
     std::shared_ptr<platform::display::Shape> _child;
     std::shared_ptr<platform::display::Bitmap> _bitmap;
-    bool _listening = false;
+    std::vector<platform::events::Connection> _connections;
 };
 
 } // namespace logic

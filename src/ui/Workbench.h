@@ -5,9 +5,13 @@
 // Header only, so that the graph core uses it without linking the editor.
 
 #include "components/SimpleSprite.h"
+#include "platform/display/BitmapData.h"
+#include "platform/display/Graphics.h"
+#include "platform/geom/Matrix.h"
 #include "platform/runtime/Log.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <string>
@@ -72,6 +76,20 @@ public:
     static inline int widthDisplay = 0;
     static inline int heightDisplay = 0;
 
+    // The click map: every link stroked in its own id as colour at CLICKMAP_SCALE of the canvas, on an opaque
+    // green that no link id takes.
+    static constexpr double CLICKMAP_SCALE = 0.2;
+    static constexpr uint32_t CLICKMAP_BG = 0xFF00FF00;
+    std::shared_ptr<components::SimpleSprite> clickSprite = std::make_shared<components::SimpleSprite>();
+    std::shared_ptr<platform::display::BitmapData> clickMap;
+    void renderClickMap();
+    // The link whose id the click map holds under a canvas point; null on the background.
+    logic::Link* linkAt(double localX, double localY) const;
+    // A click on a link deletes it (both its nodes hear of it).
+    bool deleteLinkAt(double localX, double localY);
+
+    logic::Node* selectedNode = nullptr;
+
     // Nodes shown on this canvas, in the order added.
     std::vector<logic::Node*> nodes;
     std::map<int, logic::Link*> linkTable;
@@ -105,7 +123,9 @@ private:
 
 } // namespace ui
 
+#include "logic/Link.h"
 #include "logic/Node.h"
+#include "logic/Port.h"
 
 namespace ui {
 
@@ -116,7 +136,58 @@ inline void Workbench::addNode(logic::Node* node)
         QLOG("ERROR: attempting to re-add existing node to workbench");
     else
         nodes.push_back(node);
-    if (node->sprite) addChild(std::static_pointer_cast<platform::display::DisplayObject>(node->sprite));
+    // The ordinary insertion (not the kit's list-only one), so a node on a shown canvas is on the stage.
+    if (node->sprite)
+        DisplayObjectContainer::addChildAt(std::static_pointer_cast<platform::display::DisplayObject>(node->sprite),
+                                           numChildren());
+}
+
+inline void Workbench::renderClickMap()
+{
+    double right = 1;
+    double bottom = 1;
+    clickSprite->graphics()->clear();
+    for (const auto& [id, link] : linkTable) {
+        link->render(true);
+        right = std::max({right, link->p1.x + x() + 16, link->p2.x + x() + 16});
+        bottom = std::max({bottom, link->p1.y + y() + 96, link->p2.y + y() + 96});
+    }
+    int w = std::max(1, static_cast<int>(std::ceil(right * CLICKMAP_SCALE)));
+    int h = std::max(1, static_cast<int>(std::ceil(bottom * CLICKMAP_SCALE)));
+    if (!clickMap || clickMap->width() < w || clickMap->height() < h)
+        clickMap = std::make_shared<platform::display::BitmapData>(std::max(w, clickMap ? clickMap->width() : 0),
+                                                                   std::max(h, clickMap ? clickMap->height() : 0),
+                                                                   false, CLICKMAP_BG);
+    clickMap->fillRect(clickMap->rect(), CLICKMAP_BG);
+    platform::geom::Matrix scale;
+    scale.scale(CLICKMAP_SCALE, CLICKMAP_SCALE);
+    // Without smoothing: a pixel holds exactly one link's id or the background.
+    clickMap->draw(*clickSprite, &scale, nullptr, platform::display::BlendMode::NORMAL, nullptr, false);
+}
+
+inline logic::Link* Workbench::linkAt(double localX, double localY) const
+{
+    if (!clickMap || scaleX() != 1 || scaleY() != 1) return nullptr;
+    int px = static_cast<int>(CLICKMAP_SCALE * localX);
+    int py = static_cast<int>(CLICKMAP_SCALE * localY);
+    if (px < 0 || py < 0 || px >= clickMap->width() || py >= clickMap->height()) return nullptr;
+    auto found = linkTable.find(static_cast<int>(clickMap->getPixel(px, py)));
+    return found == linkTable.end() ? nullptr : found->second;
+}
+
+inline bool Workbench::deleteLinkAt(double localX, double localY)
+{
+    QLOG("check for link");
+    logic::Link* link = linkAt(localX, localY);
+    if (!link) return false;
+    QLOG("found link to delete:", link->linkId);
+    std::vector<std::shared_ptr<logic::Node>> noted;
+    for (logic::Port* p : {link->input, link->output})
+        if (p && p->node) noted.push_back(p->node->shared_from_this());
+    link->cleanup();
+    for (const auto& n : noted) n->onLinkChanged();
+    renderClickMap();
+    return true;
 }
 
 inline void Workbench::removeNode(logic::Node* node)

@@ -1,0 +1,341 @@
+// The editor views of nodes and links: label cuts, the status line and body height, grid snap of negative
+// places, the curve cases, the click map read back exactly, the drag rules of a link from a port, a drag lifting
+// downstream nodes (alone with Shift) and the drop re-sorting links and triggers, highlight timing, and one
+// canvas against its reference picture.
+
+#include "GraphFixture.h"
+#include "components/Component.h"
+#include "components/Label.h"
+#include "components/SimpleSprite.h"
+#include "components/Style.h"
+#include "logic/NodeGroupInput.h"
+#include "platform/app/Clock.h"
+#include "platform/display/HeadlessGlContext.h"
+#include "platform/display/Lib.h"
+#include "platform/display/Renderer.h"
+#include "platform/display/Stage.h"
+#include "support/GoldenImage.h"
+#include "support/LogCapture.h"
+#include "ui/KeyHandler.h"
+
+#include <set>
+
+namespace graphtest {
+namespace {
+
+Value inside(const std::string& type, const std::string& id, const std::string& group, const std::string& tag)
+{
+    Value n = node(type, id, 0, 0, Value{{"tag", tag}, {"inputCount", 0}, {"outputCount", 1}});
+    n["group"] = group;
+    return n;
+}
+
+class ViewTest : public GraphTest {
+protected:
+    void SetUp() override
+    {
+        GraphTest::SetUp();
+        app::Builder::playOnly = false;
+        components::Style::resetToInitial();
+        components::Style::setStyle("nord-dark");
+        stage = platform::display::Stage::create(480, 320);
+        root = platform::display::Lib::attachRoot(stage);
+        canvas = ui::Workbench::byGroupId(cls.get(), "");
+        root->addChild(canvas);
+        ui::Workbench::push(canvas);
+    }
+    void TearDown() override
+    {
+        ui::Workbench::popAll();
+        GraphTest::TearDown();
+        components::Component::drawAll();
+        platform::display::Lib::setCurrent(nullptr);
+        ui::KeyHandler::shiftDown = false;
+    }
+    // Reads a graph and builds every view, as the canvas does when it is shown.
+    void show(const Value& doc)
+    {
+        read(doc);
+        for (const auto& [k, n] : cls->behaviorComponent->nodes) n->makeRenderable();
+        for (const auto& [k, l] : cls->behaviorComponent->links) {
+            l->makeRenderable(canvas.get());
+            l->render();
+        }
+        components::Component::drawAll();
+    }
+
+    std::shared_ptr<platform::display::Stage> stage;
+    std::shared_ptr<platform::display::Sprite> root;
+    std::shared_ptr<ui::Workbench> canvas;
+};
+
+TEST_F(ViewTest, LabelsAreCutStatusGoesOnOneLineAndMakesTheBodyTaller)
+{
+    show(graph(Value::array({node("test.Recorder", "a", 0, 0, Value{{"tag", "twenty characters!!!"}})}),
+               Value::array()));
+    auto* a = byId("a");
+    int plain = a->viewHeight();
+    EXPECT_EQ(plain, logic::Node::HEADER_H + 60 + 2);
+    a->set_status(std::string("line one\nline two and far more text"));
+    EXPECT_EQ(a->viewHeight(), plain + logic::Node::HEADER_H);
+    // Port names come from the type; a port beyond the names is "null".
+    a->inputNames = {"averyverylongname"};
+    auto node2 = logic::NodeRegistry::instance().create("test.Pass", *cls, nullptr);
+    node2->inputs[0]->name = "elevenchars";
+    node2->makeRenderable();
+    EXPECT_EQ(node2->inputs[0]->label->get_text(), "elevench");
+    node2->outputs[0]->name.reset();
+    node2->outputs[0]->label.reset();
+    node2->makeRenderable(true);
+    EXPECT_EQ(node2->outputs[0]->label->get_text(), "null");
+    node2->cleanup();
+}
+
+TEST_F(ViewTest, SnapGoesToTheNearestGridPointHalvesUp)
+{
+    const struct {
+        double x, y, sx, sy;
+    } cases[] = {{100, 50, 90, 64}, {44, 15, 0, 0}, {-100, -16, -90, 0}, {-45, -48, 0, -32}};
+    show(graph(Value::array({node("test.Pass", "a", 0, 0)}), Value::array()));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
+        auto* a = byId("a");
+        a->sprite->setX(c.x);
+        a->sprite->setY(c.y);
+        a->snap();
+        EXPECT_EQ(a->sprite->x(), c.sx);
+        EXPECT_EQ(a->sprite->y(), c.sy);
+    }
+}
+
+TEST_F(ViewTest, CurveCasesPlaceTheMarker)
+{
+    show(graph(Value::array({node("test.Pass", "a", 0, 0), node("test.Recorder", "b", 0, 0)}),
+               Value::array({link("a", 0, "b", 1)})));
+    logic::Link* l = cls->behaviorComponent->links.begin()->first;
+    auto* a = byId("a");
+    auto* b = byId("b");
+    const int ps = components::Style::PORT_SIZE;
+    const struct {
+        const char* name;
+        double x1, y1, x2, y2, cx, cy;
+    } cases[] = {
+        {"forward", 100, 50, 300, 90, 200, 70},
+        {"short forward gap", 100, 50, 110, 90, 105, 70},
+        {"input left and below", 200, 50, 100, 90, 150, 70},
+        {"input left and above", 200, 50, 100, 10, 150, 30},
+        {"gap of exactly 24", 100, 50, 124, 90, 112, 70},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        a->sprite->setX(0);
+        a->sprite->setY(0);
+        b->sprite->setX(0);
+        b->sprite->setY(0);
+        a->outputs[0]->sprite->setX(c.x1 - 2 * ps);
+        a->outputs[0]->sprite->setY(c.y1 - ps);
+        b->inputs[1]->sprite->setX(c.x2);
+        b->inputs[1]->sprite->setY(c.y2 - ps);
+        l->render();
+        EXPECT_EQ(l->center.x, c.cx);
+        EXPECT_EQ(l->center.y, c.cy);
+        EXPECT_EQ(l->indicator->x(), c.cx);
+    }
+    // A self link loops 80 below its output.
+    auto self = logic::Link::create();
+    self->set_input(b->inputs[0].get());
+    self->output = b->outputs[0].get();
+    self->makeRenderable(canvas.get());
+    b->outputs[0]->sprite->setX(200 - 2 * ps);
+    b->outputs[0]->sprite->setY(50 - ps);
+    b->inputs[0]->sprite->setX(100);
+    b->inputs[0]->sprite->setY(60 - ps);
+    self->render();
+    EXPECT_EQ(self->center.x, 150);
+    EXPECT_EQ(self->center.y, 130);
+    self->cleanup();
+}
+
+TEST_F(ViewTest, ClickMapNamesEachLinkExactlyAndNeverTheBackground)
+{
+    show(graph(
+        Value::array({node("test.Pass", "a", 0, 0), node("test.Pass", "b", 270, 0), node("test.Pass", "c", 270, 160)}),
+        Value::array({link("a", 0, "b", 0), link("a", 0, "c", 0)})));
+    canvas->renderClickMap();
+    logic::Link* toB = byId("b")->inputs[0]->links[0].get();
+    logic::Link* toC = byId("c")->inputs[0]->links[0].get();
+    EXPECT_EQ(canvas->linkAt(toB->p2.x - 10, toB->p2.y), toB);
+    EXPECT_EQ(canvas->linkAt(toC->p2.x - 10, toC->p2.y), toC);
+    EXPECT_EQ(canvas->linkAt(5, 300), nullptr);
+    EXPECT_EQ(canvas->clickMap->getPixel(0, 0), 0x00FF00u);
+    testsupport::LogCapture logs;
+    EXPECT_TRUE(canvas->deleteLinkAt(toC->p2.x - 10, toC->p2.y));
+    EXPECT_TRUE(logs.contains("found link to delete:"));
+    EXPECT_TRUE(byId("c")->inputs[0]->links.empty());
+    EXPECT_EQ(saved().find("ci0"), std::string::npos);
+}
+
+TEST_F(ViewTest, LinkIdsAreUniqueAndNeverTheClickMapBackground)
+{
+    std::vector<logic::LinkPtr> links;
+    std::set<int> ids;
+    for (int i = 0; i < 20000; ++i) {
+        links.push_back(logic::Link::create());
+        ids.insert(links.back()->linkId);
+        EXPECT_NE(links.back()->linkId, 0x00FF00);
+    }
+    EXPECT_EQ(ids.size(), links.size());
+}
+
+TEST_F(ViewTest, DragRulesOfALinkFromAPort)
+{
+    show(graph(Value::array({node("test.Recorder", "a", 0, 0), node("test.Recorder", "b", 270, 0),
+                             node("test.Pass", "p", 0, 160)}),
+               Value::array({link("a", 0, "b", 0)})));
+    struct Case {
+        const char* name;
+        logic::Port* from;
+        logic::Port* to;
+        bool accepted;
+    };
+    auto* a = byId("a");
+    auto* b = byId("b");
+    auto* p = byId("p");
+    const Case cases[] = {
+        {"output to input", a->outputs[0].get(), b->inputs[1].get(), true},
+        {"input to output", b->inputs[2].get(), a->outputs[0].get(), true},
+        {"output to output", a->outputs[0].get(), b->outputs[0].get(), false},
+        {"input to input", a->inputs[0].get(), b->inputs[0].get(), false},
+        {"own pass-through input", p->outputs[0].get(), p->inputs[0].get(), false},
+        {"own terminal input: a self link", a->outputs[0].get(), a->inputs[1].get(), true},
+        {"own output from an input", a->inputs[2].get(), a->outputs[0].get(), false},
+        {"duplicate", a->outputs[0].get(), b->inputs[0].get(), false},
+        {"duplicate the other way", b->inputs[0].get(), a->outputs[0].get(), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        size_t before = cls->behaviorComponent->links.size();
+        c.from->mouseDownHandler();
+        ASSERT_NE(logic::Link::pendingLink, nullptr);
+        auto pending = logic::Link::pendingLink;
+        pending->mouseMoveHandler(400, 300);
+        c.to->mouseOverHandler();
+        pending->mouseUpHandler();
+        EXPECT_EQ(logic::Link::pendingLink, nullptr);
+        EXPECT_EQ(cls->behaviorComponent->links.size(), before + (c.accepted ? 1 : 0));
+        if (c.accepted) {
+            logic::Port* in = c.from->flow == logic::Port::INPUT ? c.from : c.to;
+            logic::Port* out = c.from->flow == logic::Port::INPUT ? c.to : c.from;
+            ASSERT_FALSE(in->links.empty());
+            EXPECT_EQ(in->links.back()->output, out);
+            EXPECT_NE(saved().find(Json::stringify(Value{{"input_id", in->get_id()}, {"output_id", out->get_id()}})),
+                      std::string::npos);
+        }
+        c.to->mouseOutHandler();
+    }
+    // Released over empty canvas: discarded.
+    size_t before = cls->behaviorComponent->links.size();
+    a->outputs[0]->mouseDownHandler();
+    logic::Link::pendingLink->mouseUpHandler();
+    EXPECT_EQ(cls->behaviorComponent->links.size(), before);
+}
+
+TEST_F(ViewTest, DragLiftsDownstreamNodesAloneWithShiftAndTheDropReSorts)
+{
+    Value nodes = Value::array({node("test.Pulse", "p", 0, 0),
+                                node("test.Recorder", "up", 270, 0, Value{{"tag", "up"}, {"quiet", true}}),
+                                node("test.Recorder", "down", 270, 192, Value{{"tag", "down"}, {"quiet", true}}),
+                                node("test.Pulse", "q", 90, 96)});
+    show(graph(nodes, Value::array({link("p", 0, "up", 0), link("p", 0, "down", 0)})));
+    auto* p = byId("p");
+    p->onMouseDown(10, 10);
+    p->tick(10, 50);
+    p->tick(10 + 180, 10 + 128);
+    p->onMouseUp();
+    EXPECT_EQ(p->sprite->x(), 180);
+    EXPECT_EQ(p->sprite->y(), 128);
+    EXPECT_EQ(byId("up")->sprite->x(), 450) << "downstream nodes follow";
+    EXPECT_EQ(byId("down")->sprite->y(), 320);
+    EXPECT_EQ(cls->triggers[0]->get_id(), "q") << "the dragged trigger now polls after the one to its left";
+
+    // Alone with Shift: "down" moves above "up", and the output's link order follows.
+    ui::KeyHandler::shiftDown = true;
+    auto* down = byId("down");
+    down->onMouseDown(0, 0);
+    down->tick(0, -400);
+    down->onMouseUp();
+    EXPECT_EQ(byId("up")->sprite->y(), 128);
+    EXPECT_LT(down->sprite->y(), 0);
+    p->evaluateOutputs(entity, 1, 0);
+    EXPECT_EQ(hitTags(), (std::vector<std::string>{"down", "up"}));
+
+    // A press and release without moving toggles the selection.
+    down->onMouseDown(5, 5);
+    down->onMouseUp();
+    EXPECT_TRUE(down->get_selected());
+    down->onMouseDown(5, 5);
+    down->onMouseUp();
+    EXPECT_FALSE(down->get_selected());
+}
+
+TEST_F(ViewTest, HighlightsEndOnlyWhenMoreThanSixTenthsOfASecondOld)
+{
+    platform::app::Clock::useManualClock(10000);
+    app::Builder::live = true;
+    show(graph(Value::array({node("test.Pass", "a", 0, 0), node("test.Recorder", "b", 270, 0, Value{{"quiet", true}})}),
+               Value::array({link("a", 0, "b", 0)})));
+    logic::Link* l = cls->behaviorComponent->links.begin()->first;
+    auto* a = byId("a");
+    a->evaluate(entity, 5, 0);
+    a->evaluate(entity, 5, 0);
+    EXPECT_EQ(logic::LiveMode::liveNodes.size(), 2u) << "a node evaluated twice in a frame is listed once";
+    EXPECT_TRUE(l->highlight);
+    EXPECT_EQ(l->indicatorLabel->get_text(), "5");
+    logic::LiveMode::think(10.6);
+    EXPECT_TRUE(l->highlight) << "exactly 0.6 s old stays lit";
+    logic::LiveMode::think(10.601);
+    EXPECT_FALSE(l->highlight);
+    EXPECT_FALSE(l->indicator->visible());
+    EXPECT_TRUE(logic::LiveMode::liveNodes.empty());
+    EXPECT_EQ(l->liveStamp, -1);
+    a->evaluate(entity, 1, 0);
+    logic::LiveMode::reset();
+    EXPECT_TRUE(logic::LiveMode::liveLinks.empty());
+    // A node cleaned up while lit leaves the list.
+    a->evaluate(entity, 1, 0);
+    byId("b")->cleanup();
+    EXPECT_EQ(logic::LiveMode::liveNodes.size(), 1u);
+    platform::app::Clock::useRealClock();
+}
+
+TEST_F(ViewTest, OneCanvasAgainstItsReference)
+{
+    static auto context = platform::display::HeadlessGlContext::create();
+    ASSERT_NE(context, nullptr) << "no GL context";
+    context->makeCurrent();
+    stage->setColor(components::Style::PANEL);
+    components::Label::format.reset();
+    logic::Node::textureRect.reset();
+    logic::Node::textureRound.reset();
+    app::Builder::live = true;
+    Value nodes = Value::array({
+        node("logic.NodeGroup", "g", 90, 32, Value{{"inputCount", 2}, {"outputCount", 1}, {"name", "Bundle"}}),
+        inside("logic.NodeGroupInput", "in0", "g", "jump force"),
+        inside("logic.NodeGroupInput", "in1", "g", "run"),
+        node("test.Recorder", "r", 270, 0, Value{{"tag", "counter"}, {"quiet", true}, {"name", "Recorder"}}),
+        node("test.Pass", "s", 270, 192, Value{{"name", "Pass"}}),
+    });
+    nodes[1]["portId"] = "gi0";
+    nodes[2]["portId"] = "gi1";
+    show(graph(nodes, Value::array({link("g", 0, "r", 0), link("g", 0, "r", 2), link("r", 0, "s", 0),
+                                    link("s", 0, "r", 1), link("s", 0, "s", 0)})));
+    byId("r")->set_status(std::string("ready"));
+    byId("r")->set_selected(true);
+    static_cast<logic::Node*>(byId("g"))->evaluateOutputs(entity, 12, 0);
+    components::Component::drawAll();
+    platform::display::Renderer renderer;
+    testsupport::expectGolden(renderer, *stage, 480, 320, std::string(QUARVEL_FIXTURES) + "/logic/canvas.png");
+}
+
+} // namespace
+} // namespace graphtest
