@@ -30,6 +30,16 @@ using server::RESTClientEvent;
 
 namespace {
 
+// The kit's input field has no size of its own (0 x 0, nothing to see or click): the forms give theirs.
+constexpr double FIELD_WIDTH = 100;
+constexpr double FIELD_HEIGHT = 16;
+std::shared_ptr<InputText> makeField(platform::display::DisplayObjectContainer* box, const std::string& placeholder)
+{
+    auto field = InputText::create(box, 0, 0, placeholder);
+    field->setSize(FIELD_WIDTH, FIELD_HEIGHT);
+    return field;
+}
+
 // A link label: accent colour, answering clicks.
 void makeLink(Label& link)
 {
@@ -74,8 +84,8 @@ void AuthScreen::init()
 
     auto loginBox = VBox::create(loginForm.get(), 0, 0);
     loginError = Label::create(loginBox.get(), 0, 0, "");
-    loginEmail = InputText::create(loginBox.get(), 0, 0, "email");
-    loginPass = InputText::create(loginBox.get(), 0, 0, "password");
+    loginEmail = makeField(loginBox.get(), "email");
+    loginPass = makeField(loginBox.get(), "password");
     loginPass->set_password(true);
     loginSubmit =
         PushButton::create(loginBox.get(), 0, 0, "Log In", Listener::method(this, &AuthScreen::onLoginClicked));
@@ -89,10 +99,10 @@ void AuthScreen::init()
 
     auto regBox = VBox::create(regForm.get(), 0, 0);
     regError = Label::create(regBox.get(), 0, 0, "");
-    regUser = InputText::create(regBox.get(), 0, 0, "username");
-    regEmail = InputText::create(regBox.get(), 0, 0, "email");
-    regPass = InputText::create(regBox.get(), 0, 0, "password");
-    regConfirm = InputText::create(regBox.get(), 0, 0, "confirm password");
+    regUser = makeField(regBox.get(), "username");
+    regEmail = makeField(regBox.get(), "email");
+    regPass = makeField(regBox.get(), "password");
+    regConfirm = makeField(regBox.get(), "confirm password");
     regSubmit = PushButton::create(regBox.get(), 0, 0, "Create Account",
                                    Listener::method(this, &AuthScreen::onRegisterClicked));
     regError->get_textField()->setTextColor(ERROR_COLOR);

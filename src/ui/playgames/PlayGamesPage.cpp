@@ -29,6 +29,9 @@ using server::RESTClientEvent;
 
 namespace {
 
+// Height in pixels of the confirmation strip.
+constexpr int STRIP_HEIGHT = 40;
+
 // A member of a game record as caption text: "null" when it is missing.
 std::string pageMemberText(const Json::Value& record, const char* key)
 {
@@ -188,7 +191,7 @@ void PlayGamesPage::confirm(int gameId)
     if (confirmWin) removeChild(confirmWin);
     confirmWin = platform::display::Sprite::create();
     confirmWin->graphics()->beginFill(0x000000, 1);
-    confirmWin->graphics()->drawRect(0, 0, thumbsize, 40);
+    confirmWin->graphics()->drawRect(0, 0, thumbsize, STRIP_HEIGHT);
     confirmWin->graphics()->endFill();
 
     auto box = components::HBox::create(confirmWin.get(), 4, 4);
@@ -203,7 +206,8 @@ void PlayGamesPage::confirm(int gameId)
     for (auto it = buttons.rbegin(); it != buttons.rend(); ++it) {
         if (*it && (*it)->gameId == gameId) {
             confirmWin->setX((*it)->x());
-            confirmWin->setY((*it)->y() + thumbsize - confirmWin->height());
+            // The strip's drawn height: its buttons' caption frames reach further down than they show.
+            confirmWin->setY((*it)->y() + thumbsize - STRIP_HEIGHT);
             break;
         }
     }
