@@ -202,3 +202,34 @@ TEST_F(HomeScreenTest, SignInFadesTheRowIn)
     ASSERT_TRUE(world->user->authToken.has_value());
     EXPECT_EQ(service->userIdOfToken(*world->user->authToken), account.id) << "the user holds the new session";
 }
+
+TEST_F(HomeScreenTest, IconsThatAreNoPicturesAndLateAnswers)
+{
+    // Icons that are not pictures: the loader's stand-in picture takes their place and the row still shows.
+    service->serveFile(HomeScreen::ICON_MAKE, "not a picture");
+    signedIn();
+    testsupport::LogCapture log;
+    auto home = open();
+    ASSERT_TRUE(stepUntil([&] { return rowShown(*home); }));
+    ASSERT_NE(home->newBtn->icon, nullptr);
+    ASSERT_NE(home->newBtn->icon->bitmapData(), nullptr);
+    EXPECT_EQ(home->newBtn->icon->bitmapData()->getPixel32(1, 1), 0xFFFF0000u) << "the red stand-in";
+    EXPECT_TRUE(log.contains("null bitmap found for tag:make"));
+    root->removeChild(home);
+    settle();
+
+    // A home screen that is gone before the check and the icons answer hears nothing of them.
+    service->hold(CHECK);
+    service->hold(ICONS);
+    {
+        auto gone = open();
+        ASSERT_TRUE(stepUntil([&] { return service->heldCount(CHECK) == 1; }));
+        root->removeChild(gone);
+    }
+    log.clear();
+    service->release(CHECK);
+    service->release(ICONS);
+    settle();
+    EXPECT_FALSE(log.contains("Current auth token OK"));
+    EXPECT_FALSE(log.contains("add buttons state:"));
+}

@@ -270,9 +270,8 @@ TEST_F(PlayGamesPageTest, FailedDeleteBringsTheGameBack)
     clickDeleteIcon(*page, 0);
     clickStrip(*page, "Delete");
     EXPECT_EQ(page->buttons[0]->parent(), nullptr);
-    settle();
+    ASSERT_TRUE(stepUntil([&] { return page->buttons[0]->parent() == page.get(); })) << "the game comes back";
     app->step(1100);
-    EXPECT_EQ(page->buttons[0]->parent(), page.get()) << "the game is back";
     EXPECT_EQ(page->deleteBtns[0]->parent(), page.get());
     EXPECT_EQ(shownX(*page), (std::vector<double>{128, 640, 1152}));
     EXPECT_EQ(page->deleteBtns[1]->x(), 640 + 384 - 32);
@@ -398,4 +397,23 @@ TEST_F(PlayGamesPageTest, LateRepliesReachNoPageThatIsGone)
     service->release("/game/play_games");
     settle();
     EXPECT_FALSE(log.contains("got pages:"));
+}
+
+TEST_F(PlayGamesPageTest, ScreenshotThatIsNoPicture)
+{
+    auto author = service->addUser("ada", "ada@example.org", "pw");
+    Json g = Json::object();
+    g["name"] = "Broken";
+    g["user_id"] = author.id;
+    g["has_screenshot"] = true;
+    const int id = service->addGame(g);
+    service->serveFile(model::User::assetPath(author.id, id) + "screenshot.png", "<html>not a picture</html>");
+    testsupport::LogCapture log;
+    auto page = openPage(0, false);
+    ASSERT_EQ(page->get_count(), 1);
+    ASSERT_TRUE(stepUntil([&] { return log.contains("did not load"); }));
+    EXPECT_EQ(caption(*page->buttons[0]), "Broken by ada") << "the caption stays";
+    auto loader = std::dynamic_pointer_cast<platform::net::Loader>(page->buttons[0]->getChildAt(0));
+    ASSERT_NE(loader, nullptr);
+    EXPECT_EQ(loader->content(), nullptr);
 }
