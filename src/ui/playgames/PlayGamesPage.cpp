@@ -251,12 +251,13 @@ void PlayGamesPage::slideToSlots()
         if (!_shown[i]) continue;
         const auto at = slotPosition(slot++);
         const auto& button = buttons[i];
-        if (button->x() != at.x || button->y() != at.y) Actuate::tween(button, 1.0, {{"x", at.x}, {"y", at.y}});
+        // Always a new tween, even to where the game stands now: it replaces a slide still under way elsewhere.
+        Actuate::tween(button, 1.0, {{"x", at.x}, {"y", at.y}});
         if (i < deleteBtns.size()) {
             const double dx = at.x + thumbsize - 32;
             const double dy = at.y + thumbsize + 4;
             const auto& del = deleteBtns[i];
-            if (del->x() != dx || del->y() != dy) Actuate::tween(del, 1.0, {{"x", dx}, {"y", dy}});
+            Actuate::tween(del, 1.0, {{"x", dx}, {"y", dy}});
         }
     }
 }

@@ -278,6 +278,16 @@ TEST_F(PlayGamesPageTest, FailedDeleteBringsTheGameBack)
     EXPECT_TRUE(log.contains("was not deleted"));
     EXPECT_FALSE(log.contains("game deletion OK"));
     EXPECT_EQ(page->delClient, nullptr);
+
+    // A refusal that comes before the slide has moved anything still ends with every game in its slot.
+    clickDeleteIcon(*page, 0);
+    page->deleteConfirmed(nullptr);
+    ASSERT_NE(page->delClient, nullptr);
+    server::RESTClientEvent refused(server::RESTClientEvent::FAILURE, Json::object());
+    page->delClient->dispatchEvent(refused);
+    app->step(1100);
+    EXPECT_EQ(shownX(*page), (std::vector<double>{128, 640, 1152}));
+    settle();
 }
 
 TEST_F(PlayGamesPageTest, TwoDeletesInARowAndRepliesInEitherOrder)
