@@ -1,5 +1,6 @@
 // quarvel: compiled alone
-// An unchanged update of the spatial hash allocates nothing: counted through the global allocation functions.
+// An unchanged update of the spatial hash allocates nothing: counted through the global allocation functions,
+// replaced for this program only (a program that loads the GL driver must keep the sanitizer's own).
 
 #include "render/LevelFixtures.h"
 #include "render/SceneGraph.h"
