@@ -2,7 +2,7 @@
 
 namespace events {
 
-DespawnEvent::DespawnEvent(std::shared_ptr<core::Entity> entity, bool bubbles, bool cancelable)
+DespawnEvent::DespawnEvent(std::shared_ptr<core::IEntity> entity, bool bubbles, bool cancelable)
     : Event(DESPAWNED, bubbles, cancelable), entity(std::move(entity))
 {
 }

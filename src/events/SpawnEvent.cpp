@@ -2,7 +2,7 @@
 
 namespace events {
 
-SpawnEvent::SpawnEvent(std::shared_ptr<core::Entity> entity, bool bubbles, bool cancelable)
+SpawnEvent::SpawnEvent(std::shared_ptr<core::IEntity> entity, bool bubbles, bool cancelable)
     : Event(SPAWNED, bubbles, cancelable), entity(std::move(entity))
 {
 }

@@ -7,7 +7,7 @@
 #include <memory>
 
 namespace core {
-class Entity;
+class IEntity;
 }
 
 namespace events {
@@ -16,12 +16,12 @@ class SpawnEvent : public platform::events::Event {
 public:
     inline static const std::string SPAWNED = "spawned";
 
-    explicit SpawnEvent(std::shared_ptr<core::Entity> entity, bool bubbles = false, bool cancelable = false);
+    explicit SpawnEvent(std::shared_ptr<core::IEntity> entity, bool bubbles = false, bool cancelable = false);
 
     std::shared_ptr<platform::events::Event> clone() const override;
     std::string toString() const override;
 
-    const std::shared_ptr<core::Entity> entity;
+    const std::shared_ptr<core::IEntity> entity;
 };
 
 } // namespace events

@@ -19,7 +19,7 @@
 
 namespace gametest {
 
-using Json = platform::runtime::Json::Value;
+using JsonValue = platform::runtime::Json::Value;
 using platform::runtime::Json;
 
 class FakeClass : public platform::events::EventDispatcher, public core::IEntityClass {
@@ -80,14 +80,14 @@ public:
         parent = p;
         parentId = p ? p->get_id() : 0;
     }
-    void unmarshallFromJSON(const Json& r) override
+    void unmarshallFromJSON(const JsonValue& r) override
     {
         id = Json::readInt(r, "id");
         name = Json::readString(r, "name");
         moves = Json::readBool(r, "moves");
         bg = Json::readBool(r, "bg");
         uiGlobalLayer = Json::readBool(r, "ui");
-        if (const Json* p = Json::find(r, "persistence"); p && p->is_string()) persistence = p->get<std::string>();
+        if (const JsonValue* p = Json::find(r, "persistence"); p && p->is_string()) persistence = p->get<std::string>();
         parentId = Json::readInt(r, "parent");
         replication = Json::readInt(r, "replication_policy");
         behaviors = Json::readInt(r, "behaviors_count") > 0;
