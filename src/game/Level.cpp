@@ -51,6 +51,22 @@ bool isSmart(const core::IEntity& entity, const core::IEntityClass& entityClass)
     return false;
 }
 
+// A colour from the record: numbers truncated, text read as the decimal number it begins with (so other hex
+// texts read as 0), anything else 0.
+int colorValue(const JsonValue& value)
+{
+    if (!value.is_string()) return Json::toInt(value);
+    const std::string& text = value.get_ref<const std::string&>();
+    size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    bool negative = i < text.size() && text[i] == '-';
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
+    int64_t n = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+        n = std::min<int64_t>(n * 10 + (text[i] - '0'), 0xFFFFFFFFLL);
+    return int(uint32_t(negative ? -n : n));
+}
+
 } // namespace
 
 std::shared_ptr<Level> Level::create(JsonValue* record)
@@ -70,7 +86,7 @@ void Level::init(JsonValue* record)
         setName(Json::readString(*record, "name"));
         if (auto found = record->find("bg_color"); found != record->end()) {
             if (found->is_string() && found->get<std::string>() == "0xFFFFFF") *found = 0xFFFFFF;
-            bgColor = Json::toInt(*found);
+            bgColor = colorValue(*found);
         } else {
             bgColor = 0;
         }

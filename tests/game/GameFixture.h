@@ -33,8 +33,8 @@ namespace gametest {
 class FakeSim : public platform::display::Sprite, public sim::ISim {
 public:
     static inline std::vector<std::weak_ptr<FakeSim>> made;
-    void addParticle(const std::shared_ptr<core::IParticle>&, bool, bool) override {}
-    void addBody(const std::shared_ptr<core::IEntity>&, bool, bool) override {}
+    void addParticle(const std::shared_ptr<core::IParticle>&, bool, bool) override { }
+    void addBody(const std::shared_ptr<core::IEntity>&, bool, bool) override { }
     std::shared_ptr<core::IEntity> raycast(const math::Vector2D&, const math::Vector2D&, int) override
     {
         return nullptr;
@@ -68,16 +68,13 @@ public:
     void cleanup() override { ++cleanups; }
     // The level never reaches the spatial hash.
     render::SceneGraph& get_sceneGraph() override { std::abort(); }
-    const std::vector<std::shared_ptr<platform::display::Sprite>>& get_spriteLayers() const override
-    {
-        return layers;
-    }
+    const std::vector<std::shared_ptr<platform::display::Sprite>>& get_spriteLayers() const override { return layers; }
     math::Vector2D& get_scroll() override { return scroll; }
     math::Vector2D& get_bgScroll() override { return bgScroll; }
     int get_parallax() const override { return 0; }
-    void set_parallax(int) override {}
+    void set_parallax(int) override { }
     bool get_repeatBG() const override { return false; }
-    void set_repeatBG(bool) override {}
+    void set_repeatBG(bool) override { }
 
     std::map<int, std::vector<core::IEntity*>> shown;
     std::vector<std::shared_ptr<platform::display::Sprite>> layers;
@@ -170,8 +167,11 @@ protected:
     }
     static JsonValue entityRecord(int id, int classId, double gx, double gy)
     {
-        return JsonValue{{"id", id}, {"entity_class_id", classId}, {"grid_pos_x", gx}, {"grid_pos_y", gy},
-                    {"name", "e" + std::to_string(id)}};
+        return JsonValue{{"id", id},
+                         {"entity_class_id", classId},
+                         {"grid_pos_x", gx},
+                         {"grid_pos_y", gy},
+                         {"name", "e" + std::to_string(id)}};
     }
 
     game::LevelPtr current() const { return world->get_currentLevel(); }

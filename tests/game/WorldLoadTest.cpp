@@ -42,9 +42,8 @@ JsonValue packagedGame()
                        {"gridSize", 32},
                        {"width", 20},
                        {"height", 15},
-                       {"entity_classes",
-                        JsonValue::array({{{"id", 11}, {"name", "Hero"}, {"moves", true}},
-                                          {{"id", 12}, {"name", "Rock"}}})},
+                       {"entity_classes", JsonValue::array({{{"id", 11}, {"name", "Hero"}, {"moves", true}},
+                                                            {{"id", 12}, {"name", "Rock"}}})},
                        {"levels", JsonValue::array({{{"id", 31}, {"name", "Third"}, {"ordinal", 3}},
                                                     {{"id", 32}, {"name", "First"}, {"ordinal", 1}},
                                                     {{"id", 33}, {"name", "Second"}, {"ordinal", 2}},
@@ -137,8 +136,11 @@ TEST_F(WorldLoad, EmptyAndPlaceholderGamesCompleteAtOnce)
         std::vector<std::string> levels;
     };
     const Case cases[] = {
-        {"no classes, no levels", {{"game", {{"id", 5}, {"gridSize", 32}, {"width", 10}, {"height", 10}}}},
-         "data missing", true, {}},
+        {"no classes, no levels",
+         {{"game", {{"id", 5}, {"gridSize", 32}, {"width", 10}, {"height", 10}}}},
+         "data missing",
+         true,
+         {}},
         {"levels only, by ordinal",
          {{"game",
            {{"id", 5},
@@ -146,9 +148,14 @@ TEST_F(WorldLoad, EmptyAndPlaceholderGamesCompleteAtOnce)
             {"levels", JsonValue::array({{{"name", "C"}, {"ordinal", 3}},
                                          {{"name", "A"}, {"ordinal", 1}},
                                          {{"name", "B"}, {"ordinal", 2}}})}}}},
-         "A", true, {"A", "B", "C"}},
-        {"classes only", {{"game", {{"id", 5}, {"gridSize", 32}, {"entity_classes", JsonValue::array({{{"id", 3}}})}}}},
-         "none", false, {}},
+         "A",
+         true,
+         {"A", "B", "C"}},
+        {"classes only",
+         {{"game", {{"id", 5}, {"gridSize", 32}, {"entity_classes", JsonValue::array({{{"id", 3}}})}}}},
+         "none",
+         false,
+         {}},
         {"a reply without a game", {{"games", JsonValue::array()}}, "data missing", true, {}},
         {"a game that is a list", {{"game", JsonValue::array({1, 2})}}, "data missing", true, {}},
     };
@@ -171,7 +178,9 @@ TEST_F(WorldLoad, EveryLoadAfterAFailedEmptyOrClassOnlyLoadStartsClean)
     const JsonValue firsts[] = {
         JsonValue{{"nothing", true}},
         JsonValue{{"game", {{"id", 5}, {"gridSize", 32}}}},
-        JsonValue{{"game", {{"id", 5}, {"gridSize", 32}, {"entity_classes", JsonValue::array({{{"id", 3}, {"name", "Old"}}})}}}},
+        JsonValue{
+            {"game",
+             {{"id", 5}, {"gridSize", 32}, {"entity_classes", JsonValue::array({{{"id", 3}, {"name", "Old"}}})}}}},
     };
     for (const auto& first : firsts) {
         SCOPED_TRACE(Json::stringify(first));
@@ -224,7 +233,8 @@ TEST_F(WorldLoad, ACompleteHandlerGoingOnWithStartUpInsideThePackagedLoad)
     packaged();
     reply("game", 5, "fetch", packagedGame());
     reply("entity", 32, "for_level", JsonValue::array());
-    reply("game", 7, "fetch", JsonValue{{"game", {{"id", 7}, {"gridSize", 32}, {"levels", JsonValue::array({{{"name", "Other"}}})}}}});
+    reply("game", 7, "fetch",
+          JsonValue{{"game", {{"id", 7}, {"gridSize", 32}, {"levels", JsonValue::array({{{"name", "Other"}}})}}}});
     // The shell's handler removes itself and goes on; this one even opens another game from inside.
     bool again = true;
     world->addEventListener(game::World::COMPLETE, [&](platform::events::Event&) {
