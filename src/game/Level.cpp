@@ -427,7 +427,7 @@ void Level::resetGlobals()
     globals = Globals();
 }
 
-bool Level::updatePersistence(const EntityPtr& entity)
+bool Level::updatePersistence(EntityPtr entity)
 {
     auto* entityClass = entity->get_entityClass();
     if (!entityClass) {
@@ -513,7 +513,7 @@ Level::EntityMap& Level::mapFor(const core::IEntityClass& entityClass, int& inde
     return entities;
 }
 
-bool Level::insert(const EntityPtr& entity)
+bool Level::insert(EntityPtr entity)
 {
     auto* entityClass = entity->get_entityClass();
     if (!entityClass) {
@@ -587,7 +587,7 @@ Level::EntityPtr Level::cellContents(int x, int y) const
     return cell->second.front();
 }
 
-void Level::handleDynamic(const EntityPtr& entity)
+void Level::handleDynamic(EntityPtr entity)
 {
     auto* entityClass = entity->get_entityClass();
     if (!entityClass || entityClass->hasBehaviorComponent()) return;
@@ -596,7 +596,7 @@ void Level::handleDynamic(const EntityPtr& entity)
     dynamicObjects.push_back(entity);
 }
 
-void Level::makeSmartObject(const EntityPtr& entity)
+void Level::makeSmartObject(EntityPtr entity)
 {
     if (!holds(smartObjects, entity)) smartObjects.push_back(entity);
     removeFirst(dynamicObjects, entity);
@@ -612,7 +612,7 @@ void Level::removeEmitter(const std::shared_ptr<IParticleEmitter>& emitter)
     removeFirst(emitters, emitter);
 }
 
-void Level::removeEntity(const EntityPtr& entity)
+void Level::removeEntity(EntityPtr entity)
 {
     auto* entityClass = entity ? entity->get_entityClass() : nullptr;
     if (!entityClass) return;
@@ -637,7 +637,7 @@ void Level::removeEntity(const EntityPtr& entity)
     entityClass->removeUI();
 }
 
-void Level::removeBgEntity(const EntityPtr& entity)
+void Level::removeBgEntity(EntityPtr entity)
 {
     QLOG("removing background entity:", entity->toString(), " and image:", entity->get_image() ? "image" : "null");
     deleteSpaceMap(entity, MAP_BG);
@@ -645,7 +645,7 @@ void Level::removeBgEntity(const EntityPtr& entity)
     bgEntities.remove(entity->get_key());
 }
 
-void Level::removeUiEntity(const EntityPtr& entity)
+void Level::removeUiEntity(EntityPtr entity)
 {
     QLOG("removing UI entity:", entity->toString(), " and image:", entity->get_image() ? "image" : "null");
     deleteSpaceMap(entity, MAP_UI);
@@ -656,7 +656,7 @@ void Level::removeUiEntity(const EntityPtr& entity)
     if (simulator) simulator->destroyPhysics(entity->physics.get());
 }
 
-void Level::removeFromGame(const EntityPtr& entity)
+void Level::removeFromGame(EntityPtr entity)
 {
     auto* entityClass = entity ? entity->get_entityClass() : nullptr;
     if (!entityClass) return;
@@ -684,7 +684,7 @@ void Level::removeFromGame(const EntityPtr& entity)
     entity->running = false;
 }
 
-void Level::cellClear(const EntityPtr& entity, bool fromServer)
+void Level::cellClear(EntityPtr entity, bool fromServer)
 {
     if (!entity) {
         QLOG("Error: cannot remove null entity");

@@ -78,26 +78,26 @@ public:
     void unload();
     void reset(bool closePopUp);
     static void resetGlobals();
-    bool updatePersistence(const EntityPtr& entity);
+    bool updatePersistence(EntityPtr entity);
     void buildBG();
     void save();
     void saveHandler(server::RESTClientEvent& event);
     std::string toString() const;
 
     // ---- lists, cells, pointer ----
-    bool insert(const EntityPtr& entity);
+    bool insert(EntityPtr entity);
     void insertSpaceMap(const EntityPtr& entity, int map);
     void deleteSpaceMap(const EntityPtr& entity, int map);
     EntityPtr cellContents(int x, int y) const;
-    void handleDynamic(const EntityPtr& entity);
-    void makeSmartObject(const EntityPtr& entity);
+    void handleDynamic(EntityPtr entity);
+    void makeSmartObject(EntityPtr entity);
     void insertEmitter(const std::shared_ptr<IParticleEmitter>& emitter);
     void removeEmitter(const std::shared_ptr<IParticleEmitter>& emitter);
-    void removeEntity(const EntityPtr& entity);
-    void removeBgEntity(const EntityPtr& entity);
-    void removeUiEntity(const EntityPtr& entity);
-    void removeFromGame(const EntityPtr& entity);
-    void cellClear(const EntityPtr& entity, bool fromServer = false);
+    void removeEntity(EntityPtr entity);
+    void removeBgEntity(EntityPtr entity);
+    void removeUiEntity(EntityPtr entity);
+    void removeFromGame(EntityPtr entity);
+    void cellClear(EntityPtr entity, bool fromServer = false);
     void safeRemoveChild(const platform::display::DisplayObjectPtr& child, const std::string& label);
     bool get_debug() const { return _debug; }
     bool set_debug(bool value);

@@ -3,6 +3,7 @@
 #include "app/Builder.h"
 #include "app/Grid.h"
 #include "assets/Image.h"
+#include "assets/SoundLibrary.h"
 #include "components/Component.h"
 #include "core/IEntity.h"
 #include "platform/app/Clock.h"
@@ -59,6 +60,7 @@ World::~World() = default;
 void World::init()
 {
     set_current(this);
+    soundLib = assets::SoundLibrary::create();
     addEventListener(platform::events::Event::ENTER_FRAME, this, &World::think);
     initWindows();
 }
@@ -197,7 +199,7 @@ void World::dataLoadComplete(RESTClientEvent& event)
         if (readClasses) pause();
     }
 
-    // The sound list comes with the sound library.
+    if (soundLib) soundLib->init();
 
     if (!readClasses) {
         QLOG("world was empty, that was easy...");
@@ -313,6 +315,7 @@ void World::unload()
                 dispatcher->removeEventListener(COMPLETE, this, &World::entityClassLoaded);
     levels.clear();
     library.removeAll();
+    if (soundLib) soundLib->unloadAll();
     loading = std::vector<ClassPtr>();
     loadCount = 0;
 }

@@ -174,9 +174,11 @@ public:
     void rebuildPhysics(sim::ISim&) override { ++bodies; }
     void updateInitialScale(double sx, double sy) override { initialScale = {sx, sy}, ++scaled; }
     void destroy() override { ++destroys; }
+    // As the entity does: a persistent entity keeps its class, since Level::globals keeps the entity.
     void cleanup() override
     {
         ++cleanups;
+        if (entityClass && entityClass->get_persistence().value_or("none") != "none") return;
         entityClass.reset();
     }
 

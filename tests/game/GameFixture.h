@@ -92,6 +92,8 @@ protected:
         stage = platform::display::Stage::create(320, 240);
         app->setLoopClient(stage.get());
         app::Builder::bundled = false;
+        // A play-only program loads no sound list: the loads here ask the service for nothing else.
+        app::Builder::playOnly = true;
         app::Builder::mode = app::Builder::PLAY_MODE;
         app::Builder::live = false;
         app::Grid::set_size(32);
@@ -139,6 +141,7 @@ protected:
         app::Builder::mode = 0;
         app::Builder::live = false;
         app::Builder::bundled = false;
+        app::Builder::playOnly = false;
         app::Config::reset();
         stage.reset();
         app.reset();
