@@ -2,8 +2,6 @@
 // answer handling and the frame steps of at most 200 entities until the level reports it is loaded, against
 // the same JSON library parsing the same text and reading each record's keys.
 
-#include "support/RatioMain.h"
-
 #include "app/Builder.h"
 #include "app/Config.h"
 #include "app/Grid.h"
@@ -15,6 +13,7 @@
 #include "platform/runtime/Json.h"
 #include "platform/runtime/Log.h"
 #include "server/RESTClient.h"
+#include "support/RatioMain.h"
 #include "support/service/PackageWriter.h"
 #include "support/service/ServiceKit.h"
 
@@ -46,7 +45,7 @@ public:
     int get_rows() const override { return 1; }
     bool get_moves() const override { return moves; }
     bool get_physicsRotEnabled() const override { return false; }
-    void updateGeometry() override {}
+    void updateGeometry() override { }
     std::shared_ptr<assets::Image> get_image() const override { return image; }
     int id = 0;
     std::string name;
@@ -67,7 +66,7 @@ public:
     core::IParticle* get_particle() const override { return nullptr; }
     math::Vector2D get_origin() override { return displayPos; }
     math::Vector2D get_fastOrigin() override { return displayPos; }
-    void preRender() override {}
+    void preRender() override { }
     std::string get_key() const override { return key; }
     std::shared_ptr<core::IEntityClass> entityClass;
     int id = 0;
@@ -225,7 +224,8 @@ int main(int argc, char** argv)
     };
     ratio("BM_LevelLoad/5000", "BM_PlainParse/5000", 1, "BM_LevelLoad/5000 / BM_PlainParse/5000");
     ratio("BM_LevelLoad/5000", "BM_LevelLoad/500", 0.1, "per record BM_LevelLoad/5000 / BM_LevelLoad/500");
-    for (const auto& [name, value] : reporter.spread) std::printf("worst step / mean step %s: %.3f\n", name.c_str(), value);
+    for (const auto& [name, value] : reporter.spread)
+        std::printf("worst step / mean step %s: %.3f\n", name.c_str(), value);
     benchmark::Shutdown();
     return 0;
 }

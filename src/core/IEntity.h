@@ -72,11 +72,6 @@ public:
     // The entity is steered by this computer's player.
     bool isMine = false;
 
-    // Cells that stored positions of games older than data version 2 are shifted by; the world sets them from
-    // the game's size when it loads a game.
-    static inline int legacyOffsetX = 10;
-    static inline int legacyOffsetY = 5;
-
     // What the level uses of an entity.
     virtual int set_id(int v) { return v; }
     virtual void set_name(const std::optional<std::string>& value) { }

@@ -2,6 +2,9 @@
 
 #include "app/Builder.h"
 #include "app/Grid.h"
+#include "assets/Image.h"
+#include "core/Entity.h"
+#include "core/EntityClass.h"
 #include "core/Perms.h"
 #include "events/DespawnEvent.h"
 #include "game/IParticleEmitter.h"
@@ -10,6 +13,7 @@
 #include "platform/display/Stage.h"
 #include "platform/events/MouseEvent.h"
 #include "platform/runtime/Log.h"
+#include "render/TileRenderSurface.h"
 #include "server/RESTClientEvent.h"
 
 #include <algorithm>
@@ -67,6 +71,14 @@ int colorValue(const JsonValue& value)
     return int(uint32_t(negative ? -n : n));
 }
 
+// An entity of the class with its own copy of the class's picture.
+Level::EntityPtr makeEntity(const Level::ClassPtr& entityClass, int x, int y, int levelId)
+{
+    auto concrete = std::dynamic_pointer_cast<core::EntityClass>(entityClass);
+    if (!concrete) return nullptr;
+    return core::Entity::create(concrete, x, y, entityClass->get_image()->clone(), levelId);
+}
+
 } // namespace
 
 std::shared_ptr<Level> Level::create(JsonValue* record)
@@ -121,7 +133,7 @@ void Level::load()
         return;
     }
     QLOG("+Use Tile Rendering");
-    renderSurface = surfaceFactory ? surfaceFactory() : nullptr;
+    renderSurface = surfaceFactory ? surfaceFactory() : render::TileRenderSurface::create();
     _loaded = false;
     loading = true;
     if (simFactory) simulator = simFactory();
@@ -235,16 +247,12 @@ void Level::processEntityList(int limit)
         double gx = Json::readDouble(*r, "grid_pos_x");
         double gy = Json::readDouble(*r, "grid_pos_y");
         if (!current) {
-            gx -= core::IEntity::legacyOffsetX;
-            gy -= core::IEntity::legacyOffsetY;
+            gx -= core::Entity::legacyOffsetX;
+            gy -= core::Entity::legacyOffsetY;
         }
         int x = int(std::trunc(double(size) * gx));
         int y = int(std::trunc(double(size) * gy));
-        if (!entityFactory) {
-            QLOG("ERROR: no entity maker, skipped record:", entityId);
-            continue;
-        }
-        EntityPtr entity = entityFactory(entityClass, x, y, id);
+        EntityPtr entity = entityFactory ? entityFactory(entityClass, x, y, id) : makeEntity(entityClass, x, y, id);
         if (!entity) continue;
         if (current && entityClass->get_replicationPolicy() == 2) {
             // The pawn description goes to a multiplayer controller, which this build never has.
@@ -602,6 +610,16 @@ void Level::makeSmartObject(EntityPtr entity)
     removeFirst(dynamicObjects, entity);
 }
 
+void Level::makeSmartObject(const std::shared_ptr<core::Entity>& entity)
+{
+    makeSmartObject(EntityPtr(entity));
+}
+
+void Level::handleDynamic(const std::shared_ptr<core::Entity>& entity)
+{
+    handleDynamic(EntityPtr(entity));
+}
+
 void Level::insertEmitter(const std::shared_ptr<IParticleEmitter>& emitter)
 {
     emitters.push_back(emitter);
@@ -739,8 +757,8 @@ void Level::onMouseMove(platform::events::MouseEvent& event)
     mousePos.x = event.stageX() - world->x() * world->scaleX();
     mousePos.y = event.stageY() - world->y() * world->scaleY();
     if (world->quarvelVersion < 2) {
-        mousePos.x += core::IEntity::legacyOffsetX * app::Grid::get_size();
-        mousePos.y += core::IEntity::legacyOffsetY * app::Grid::get_size();
+        mousePos.x += core::Entity::legacyOffsetX * app::Grid::get_size();
+        mousePos.y += core::Entity::legacyOffsetY * app::Grid::get_size();
     }
     if (app::Builder::screenDensity > 1.0) {
         mousePos.x = mousePos.x / app::Builder::screenDensity / world->scaleX();

@@ -13,6 +13,7 @@
 // below; the world and the tests set them.
 
 #include "core/IEntity.h"
+#include "core/IEntityLevel.h"
 #include "game/ILevel.h"
 #include "platform/display/Sprite.h"
 #include "platform/geom/Point.h"
@@ -42,7 +43,7 @@ namespace game {
 
 class IParticleEmitter;
 
-class Level : public platform::display::Sprite, public ILevel {
+class Level : public platform::display::Sprite, public ILevel, public core::IEntityLevel {
 public:
     using JsonValue = platform::runtime::Json::Value;
     using EntityPtr = std::shared_ptr<core::IEntity>;
@@ -109,6 +110,24 @@ public:
     const EntityMap& get_bgEntities() const override { return bgEntities; }
     const EntityMap& get_uiEntities() const override { return uiEntities; }
     std::shared_ptr<sim::ISim> get_simulator() const override { return simulator; }
+
+    // ---- what entities and classes reach of their level ----
+    int get_id() const override { return id; }
+    render::IRenderSurface* get_renderSurface() override { return renderSurface.get(); }
+    util::MessageRegistry* get_messageRegistry() override { return messageRegistry.get(); }
+    platform::display::DisplayObjectContainer* get_uiLayer() override { return uiLayer.get(); }
+    void makeSmartObject(const std::shared_ptr<core::Entity>& entity) override;
+    void handleDynamic(const std::shared_ptr<core::Entity>& entity) override;
+    // The particle system's emitters are held here until it steps them.
+    void insertEmitter(const std::shared_ptr<core::ParticleEmitter>& emitter) override
+    {
+        particleEmitters.push_back(emitter);
+    }
+    void removeEmitter(core::ParticleEmitter* emitter) override
+    {
+        std::erase_if(particleEmitters, [emitter](const auto& e) { return e.get() == emitter; });
+    }
+    std::vector<std::shared_ptr<core::ParticleEmitter>> particleEmitters;
 
     // The record's request has been answered or its records still wait (a load that unload must stop).
     bool isLoadPending() const { return loading || entityDataList.has_value(); }

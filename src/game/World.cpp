@@ -5,6 +5,8 @@
 #include "assets/Image.h"
 #include "assets/SoundLibrary.h"
 #include "components/Component.h"
+#include "core/Entity.h"
+#include "core/EntityClass.h"
 #include "core/IEntity.h"
 #include "platform/app/Clock.h"
 #include "platform/runtime/Log.h"
@@ -125,12 +127,12 @@ void World::dataLoadComplete(RESTClientEvent& event)
         const JsonValue* width = Json::find(record, "width");
         const JsonValue* height = Json::find(record, "height");
         if (width && height && width->is_number() && height->is_number()) {
-            core::IEntity::legacyOffsetX = 10 - roundHalfUp((width->get<double>() - 10) / 2);
-            core::IEntity::legacyOffsetY = 5 - roundHalfUp((height->get<double>() - 10) / 2);
+            core::Entity::legacyOffsetX = 10 - roundHalfUp((width->get<double>() - 10) / 2);
+            core::Entity::legacyOffsetY = 5 - roundHalfUp((height->get<double>() - 10) / 2);
         } else {
             QLOG("WARNING: game record without width or height, legacy offsets 10 and 5");
-            core::IEntity::legacyOffsetX = 10;
-            core::IEntity::legacyOffsetY = 5;
+            core::Entity::legacyOffsetX = 10;
+            core::Entity::legacyOffsetY = 5;
         }
 
         const JsonValue* classes = Json::find(record, "entity_classes");
@@ -145,16 +147,14 @@ void World::dataLoadComplete(RESTClientEvent& event)
                 QLOG("ERROR: entity class record is not an object, skipped:", Json::stringify(r));
                 continue;
             }
-            if (!classFactory) {
-                QLOG("ERROR: no entity class maker, skipped:", Json::readString(r, "name"));
-                continue;
-            }
             readClasses = true;
             loadCount += 1;
             QLOG("*** found entity class: '", Json::readString(r, "name", "null"), "', left to load:", loadCount);
             if (loadingBar) loadingBar->set_maximum(loadingBar->get_maximum() + 1);
             auto image = assets::Image::get_defaultImage();
-            ClassPtr entityClass = classFactory(image ? image->bitmapData() : nullptr, app::Grid::LAYER_FG);
+            auto bitmap = image ? image->bitmapData() : nullptr;
+            ClassPtr entityClass = classFactory ? classFactory(bitmap, app::Grid::LAYER_FG)
+                                                : core::EntityClass::create(bitmap, app::Grid::LAYER_FG);
             if (!entityClass) {
                 loadCount -= 1;
                 continue;
@@ -423,6 +423,11 @@ void World::unmarshallProperties(const JsonValue& record)
     if (quarvelVersion < 1) quarvelVersion = 2;
     clientVersion = Json::readInt(record, "client_version");
     clientPlatform = Json::readInt(record, "client_platform");
+}
+
+std::shared_ptr<core::EntityClass> World::classById(int classId) const
+{
+    return std::dynamic_pointer_cast<core::EntityClass>(library.byId(classId));
 }
 
 std::string World::toJSON() const

@@ -12,6 +12,7 @@
 #include "components/Label.h"
 #include "components/ProgressBar.h"
 #include "core/IEntityClass.h"
+#include "core/IEntityWorld.h"
 #include "game/IWorld.h"
 #include "game/Level.h"
 #include "game/Library.h"
@@ -38,7 +39,7 @@ class HUDWindow;
 
 namespace game {
 
-class World : public platform::display::Sprite, public IWorld {
+class World : public platform::display::Sprite, public IWorld, public core::IEntityWorld {
 public:
     using JsonValue = platform::runtime::Json::Value;
     using ClassPtr = std::shared_ptr<core::IEntityClass>;
@@ -91,6 +92,10 @@ public:
     void checkComplete();
     void onLevelLoad(platform::events::Event& event);
     void think(platform::events::Event& event);
+
+    // ---- what entities and classes reach of the open game ----
+    int get_quarvelVersion() const override { return quarvelVersion; }
+    std::shared_ptr<core::EntityClass> classById(int classId) const override;
 
     // ---- properties ----
     int get_viewWidth() const override { return _viewWidth; }

@@ -7,6 +7,7 @@
 #include "app/Builder.h"
 #include "app/Config.h"
 #include "app/Grid.h"
+#include "core/Entity.h"
 #include "game/Level.h"
 #include "game/World.h"
 #include "model/User.h"
@@ -136,8 +137,8 @@ protected:
         FakeEntity::made.clear();
         FakeSim::made.clear();
         FakeSurface::made.clear();
-        core::IEntity::legacyOffsetX = 10;
-        core::IEntity::legacyOffsetY = 5;
+        core::Entity::legacyOffsetX = 10;
+        core::Entity::legacyOffsetY = 5;
         app::Builder::mode = 0;
         app::Builder::live = false;
         app::Builder::bundled = false;

@@ -1,5 +1,6 @@
 #include "GameFixture.h"
 #include "components/Label.h"
+#include "core/Entity.h"
 #include "platform/app/Clock.h"
 
 #include <cmath>
@@ -141,13 +142,13 @@ TEST_F(WorldRecord, LegacyOffsetsFollowTheGameSize)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(Json::stringify(c.size));
-        core::IEntity::legacyOffsetX = core::IEntity::legacyOffsetY = -99;
+        core::Entity::legacyOffsetX = core::Entity::legacyOffsetY = -99;
         JsonValue game = c.size;
         game["gridSize"] = 32;
         reply("game", 5, "fetch", JsonValue{{"game", game}});
         game::World::loadById(5);
-        EXPECT_EQ(core::IEntity::legacyOffsetX, c.x);
-        EXPECT_EQ(core::IEntity::legacyOffsetY, c.y);
+        EXPECT_EQ(core::Entity::legacyOffsetX, c.x);
+        EXPECT_EQ(core::Entity::legacyOffsetY, c.y);
     }
 }
 
