@@ -5,6 +5,7 @@
 #include "app/Builder.h"
 #include "app/Config.h"
 #include "app/Grid.h"
+#include "assets/Image.h"
 #include "core/IEntity.h"
 #include "game/Level.h"
 #include "game/World.h"
@@ -147,38 +148,41 @@ Setting& setting()
 
 void BM_LevelLoad(benchmark::State& state)
 {
-    auto& s = setting();
+    setting();
     const int count = int(state.range(0));
-    double worstStep = 0, stepSum = 0;
-    int steps = 0;
+    // Per load: the slowest full frame step over the mean of the full steps; the median over the loads.
+    std::vector<double> spreads;
     for (auto _ : state) {
         JsonValue record = {{"id", count}, {"name", "Bench"}};
         auto level = game::Level::create(&record);
         level->load();
+        double worst = 0, sum = 0;
+        int steps = 0;
         while (!level->get_loaded()) {
             auto start = std::chrono::steady_clock::now();
             level->processEntityList(game::Level::MAX_ENTITIES_PER_FRAME);
             double took = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
             // The step that finishes the load holds the rest of the records (or none): the full steps compare.
             if (level->get_loaded()) break;
-            worstStep = std::max(worstStep, took);
-            stepSum += took;
+            worst = std::max(worst, took);
+            sum += took;
             ++steps;
         }
         benchmark::DoNotOptimize(level->entities.size());
         state.PauseTiming();
+        if (steps) spreads.push_back(worst / (sum / steps));
         level->unload();
         level.reset();
         state.ResumeTiming();
     }
+    std::sort(spreads.begin(), spreads.end());
     state.counters["records"] = count;
-    state.counters["worst_step_over_mean"] = steps ? worstStep / (stepSum / steps) : 0;
+    state.counters["worst_step_over_mean"] = spreads.empty() ? 0 : spreads[spreads.size() / 2];
 }
 
 void BM_PlainParse(benchmark::State& state)
 {
-    auto& s = setting();
-    const std::string& text = s.texts[int(state.range(0))];
+    const std::string& text = setting().texts[int(state.range(0))];
     for (auto _ : state) {
         JsonValue list = Json::parse(text);
         double sum = 0;

@@ -34,11 +34,6 @@ template <typename T> void removeFirst(std::vector<T>& list, const T& item)
     if (found != list.end()) list.erase(found);
 }
 
-template <typename T> bool holds(const std::vector<T>& list, const T& item)
-{
-    return std::find(list.begin(), list.end(), item) != list.end();
-}
-
 // A text member as text; none when missing or null.
 std::optional<std::string> optionalText(const JsonValue& record, const char* key)
 {
@@ -393,6 +388,8 @@ void Level::unload()
     messageRegistry->cleanup();
     smartObjects.clear();
     dynamicObjects.clear();
+    _smartSet.clear();
+    _dynamicSet.clear();
 }
 
 void Level::reset(bool closePopUp)
@@ -600,14 +597,15 @@ void Level::handleDynamic(EntityPtr entity)
     auto* entityClass = entity->get_entityClass();
     if (!entityClass || entityClass->hasBehaviorComponent()) return;
     if (!entityClass->get_moves() && !entityClass->get_physicsRotEnabled()) return;
-    if (holds(dynamicObjects, entity) || holds(smartObjects, entity)) return;
+    if (_dynamicSet.count(entity.get()) || _smartSet.count(entity.get())) return;
     dynamicObjects.push_back(entity);
+    _dynamicSet.insert(entity.get());
 }
 
 void Level::makeSmartObject(EntityPtr entity)
 {
-    if (!holds(smartObjects, entity)) smartObjects.push_back(entity);
-    removeFirst(dynamicObjects, entity);
+    if (_smartSet.insert(entity.get()).second) smartObjects.push_back(entity);
+    if (_dynamicSet.erase(entity.get())) removeFirst(dynamicObjects, entity);
 }
 
 void Level::makeSmartObject(const std::shared_ptr<core::Entity>& entity)
@@ -618,6 +616,12 @@ void Level::makeSmartObject(const std::shared_ptr<core::Entity>& entity)
 void Level::handleDynamic(const std::shared_ptr<core::Entity>& entity)
 {
     handleDynamic(EntityPtr(entity));
+}
+
+void Level::leaveFrameLists(const EntityPtr& entity)
+{
+    if (_smartSet.erase(entity.get())) removeFirst(smartObjects, entity);
+    if (_dynamicSet.erase(entity.get())) removeFirst(dynamicObjects, entity);
 }
 
 void Level::insertEmitter(const std::shared_ptr<IParticleEmitter>& emitter)
@@ -647,8 +651,7 @@ void Level::removeEntity(EntityPtr entity)
     deleteSpaceMap(entity, MAP_FG);
     if (renderSurface) renderSurface->remove(*entity, MAP_FG, entity->get_id() < 0);
     messageRegistry->unregisterAllMailboxes(entity);
-    removeFirst(smartObjects, entity);
-    removeFirst(dynamicObjects, entity);
+    leaveFrameLists(entity);
     entity->detachAll();
     entities.remove(entity->get_key());
     if (simulator) simulator->destroyPhysics(entity->physics.get());
@@ -684,8 +687,7 @@ void Level::removeFromGame(EntityPtr entity)
     removeEntity(entity);
     // A destroyed UI entity must stop running its graph: removeUiEntity leaves it in the frame lists.
     if (ui) {
-        removeFirst(smartObjects, hold);
-        removeFirst(dynamicObjects, hold);
+        leaveFrameLists(hold);
     }
     if (entity->get_id() > 0) {
         zombies.push_back(entity);

@@ -30,6 +30,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace platform::events {
@@ -168,6 +169,12 @@ private:
     platform::display::DisplayObjectPtr simulatorDisplay() const;
     platform::display::DisplayObjectPtr surfaceDisplay() const;
 
+    void leaveFrameLists(const EntityPtr& entity);
+
+    // Membership of smartObjects and dynamicObjects, kept beside the lists (which only the level's own
+    // operations change) so that filing a level of n entities stays linear in n.
+    std::unordered_set<const core::IEntity*> _smartSet;
+    std::unordered_set<const core::IEntity*> _dynamicSet;
     bool _debug = false;
     bool _loaded = false;
     platform::events::Connection _stageMove;
