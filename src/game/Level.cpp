@@ -5,9 +5,9 @@
 #include "assets/Image.h"
 #include "core/Entity.h"
 #include "core/EntityClass.h"
+#include "core/ParticleEmitter.h"
 #include "core/Perms.h"
 #include "events/DespawnEvent.h"
-#include "game/IParticleEmitter.h"
 #include "game/World.h"
 #include "platform/display/Graphics.h"
 #include "platform/display/Stage.h"
@@ -361,6 +361,7 @@ void Level::unload()
     auto running = std::move(emitters);
     emitters.clear();
     for (auto& emitter : running) emitter->reset();
+    core::ParticleEmitter::releasePool();
 
     safeRemoveChild(bgLayer, "bgLayer");
     safeRemoveChild(uiLayer, "uiLayer");
@@ -425,6 +426,7 @@ void Level::reset(bool closePopUp)
     }
     auto running = emitters;
     for (auto& emitter : running) emitter->reset();
+    core::ParticleEmitter::releasePool();
 }
 
 void Level::resetGlobals()
@@ -624,14 +626,16 @@ void Level::leaveFrameLists(const EntityPtr& entity)
     if (_dynamicSet.erase(entity.get())) removeFirst(dynamicObjects, entity);
 }
 
-void Level::insertEmitter(const std::shared_ptr<IParticleEmitter>& emitter)
+void Level::insertEmitter(const std::shared_ptr<core::ParticleEmitter>& emitter)
 {
     emitters.push_back(emitter);
 }
 
-void Level::removeEmitter(const std::shared_ptr<IParticleEmitter>& emitter)
+void Level::removeEmitter(core::ParticleEmitter* emitter)
 {
-    removeFirst(emitters, emitter);
+    auto found =
+        std::find_if(emitters.begin(), emitters.end(), [emitter](const auto& e) { return e.get() == emitter; });
+    if (found != emitters.end()) emitters.erase(found);
 }
 
 void Level::removeEntity(EntityPtr entity)

@@ -42,8 +42,6 @@ class RESTClientEvent;
 
 namespace game {
 
-class IParticleEmitter;
-
 class Level : public platform::display::Sprite, public ILevel, public core::IEntityLevel {
 public:
     using JsonValue = platform::runtime::Json::Value;
@@ -93,8 +91,9 @@ public:
     EntityPtr cellContents(int x, int y) const;
     void handleDynamic(EntityPtr entity);
     void makeSmartObject(EntityPtr entity);
-    void insertEmitter(const std::shared_ptr<IParticleEmitter>& emitter);
-    void removeEmitter(const std::shared_ptr<IParticleEmitter>& emitter);
+    void insertEmitter(const std::shared_ptr<core::ParticleEmitter>& emitter) override;
+    // An emitter leaves inside its own think: the frame walk holds it until its call returns.
+    void removeEmitter(core::ParticleEmitter* emitter) override;
     void removeEntity(EntityPtr entity);
     void removeBgEntity(EntityPtr entity);
     void removeUiEntity(EntityPtr entity);
@@ -119,16 +118,6 @@ public:
     platform::display::DisplayObjectContainer* get_uiLayer() override { return uiLayer.get(); }
     void makeSmartObject(const std::shared_ptr<core::Entity>& entity) override;
     void handleDynamic(const std::shared_ptr<core::Entity>& entity) override;
-    // The particle system's emitters are held here until it steps them.
-    void insertEmitter(const std::shared_ptr<core::ParticleEmitter>& emitter) override
-    {
-        particleEmitters.push_back(emitter);
-    }
-    void removeEmitter(core::ParticleEmitter* emitter) override
-    {
-        std::erase_if(particleEmitters, [emitter](const auto& e) { return e.get() == emitter; });
-    }
-    std::vector<std::shared_ptr<core::ParticleEmitter>> particleEmitters;
 
     // The record's request has been answered or its records still wait (a load that unload must stop).
     bool isLoadPending() const { return loading || entityDataList.has_value(); }
@@ -139,7 +128,7 @@ public:
     EntityMap bgEntities;
     EntityMap uiEntities;
     CellMap spaceMap[3];
-    std::vector<std::shared_ptr<IParticleEmitter>> emitters;
+    std::vector<std::shared_ptr<core::ParticleEmitter>> emitters;
     std::shared_ptr<util::MessageRegistry> messageRegistry;
     std::vector<EntityPtr> smartObjects;
     std::vector<EntityPtr> dynamicObjects;

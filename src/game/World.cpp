@@ -8,6 +8,8 @@
 #include "core/Entity.h"
 #include "core/EntityClass.h"
 #include "core/IEntity.h"
+#include "logic/Node.h"
+#include "logic/NodeGroupLibrary.h"
 #include "platform/app/Clock.h"
 #include "platform/runtime/Log.h"
 #include "server/RESTClientEvent.h"
@@ -284,6 +286,7 @@ void World::unloadLevel()
 
 void World::onLevelLoad(platform::events::Event& event)
 {
+    logic::Node::resetAll(app::Builder::mode == app::Builder::BUILD_MODE && app::Builder::startupComplete);
     if (_currentLevel) _currentLevel->removeEventListener(Level::LOADED, this, &World::onLevelLoad);
     if (app::Builder::mode == app::Builder::BUILD_MODE) app::Grid::set_editingLayer(app::Grid::LAYER_FG);
 }
@@ -316,6 +319,8 @@ void World::unload()
     levels.clear();
     library.removeAll();
     if (soundLib) soundLib->unloadAll();
+    logic::Node::cleanupAll();
+    logic::NodeGroupLibrary::cleanup();
     loading = std::vector<ClassPtr>();
     loadCount = 0;
 }

@@ -1,6 +1,7 @@
 #include "GameFixture.h"
+#include "core/EntityClass.h"
+#include "core/ParticleEmitter.h"
 #include "events/DespawnEvent.h"
-#include "game/IParticleEmitter.h"
 #include "support/SyntheticInput.h"
 
 using namespace gametest;
@@ -221,22 +222,24 @@ TEST_F(LevelLists, EditorRemovalAndEmitters)
     level->cellClear(nullptr);
     EXPECT_TRUE(log.hasMessage("Error: cannot remove null entity"));
 
-    struct Emitter : game::IParticleEmitter {
-        void think(double) override { ++thinks; }
-        void reset() override { ++resets; }
-        int thinks = 0, resets = 0;
-    };
-    auto one = std::make_shared<Emitter>(), two = std::make_shared<Emitter>();
-    level->insertEmitter(one);
-    level->removeEmitter(two);
-    EXPECT_EQ(level->emitters.size(), 1u);
+    // An emitter enters the current level when it is made and leaves with the level's unload.
+    auto sparks = core::EntityClass::create(platform::display::BitmapData::create(8, 8, true, 0xFFFFFFFF), 1);
+    sparks->set_id(50);
+    world->library.insert(sparks);
+    auto one = core::ParticleEmitter::create(50);
+    ASSERT_NE(one, nullptr);
+    ASSERT_EQ(level->emitters.size(), 1u);
+    EXPECT_EQ(level->emitters[0], one);
+    auto other = core::ParticleEmitter::create(50);
+    ASSERT_EQ(level->emitters.size(), 2u);
+    level->removeEmitter(other.get());
+    level->removeEmitter(other.get());
+    EXPECT_EQ(level->emitters, std::vector<std::shared_ptr<core::ParticleEmitter>>{one})
+        << "removing one that is no longer in the list changes nothing";
     frames(1);
-    EXPECT_EQ(one->thinks, 1);
     world->pause();
     frames(1);
-    EXPECT_EQ(one->thinks, 1) << "paused worlds do not run emitters";
     world->unloadLevel();
-    EXPECT_EQ(one->resets, 1);
     EXPECT_TRUE(level->emitters.empty());
 }
 

@@ -1,4 +1,5 @@
 #include "GameFixture.h"
+#include "logic/Node.h"
 #include "support/service/ServiceStandIn.h"
 
 #include <algorithm>
@@ -301,4 +302,27 @@ TEST_F(WorldLoad, OverHttpTheReplyArrivesInALaterFrameAndFailuresStillComplete)
     EXPECT_EQ(current()->name(), "data missing");
     EXPECT_TRUE(world->levels.empty());
     EXPECT_TRUE(world->empty);
+}
+
+TEST_F(WorldLoad, ALoadedLevelResetsTheStatefulNodesAndAnUnloadForgetsThem)
+{
+    struct CountingNode : logic::Node {
+        void reset(bool flag) override { flags.push_back(flag); }
+        std::vector<bool> flags;
+    };
+    auto node = std::make_shared<CountingNode>();
+    node->registerForReset();
+    packaged();
+    reply("game", 5, "fetch", packagedGame());
+    reply("entity", 32, "for_level", JsonValue::array());
+    app::Builder::mode = app::Builder::BUILD_MODE;
+    app::Builder::startupComplete = true;
+    game::World::loadById(5);
+    frames(1);
+    ASSERT_TRUE(current()->get_loaded());
+    EXPECT_EQ(node->flags, std::vector<bool>{true}) << "build mode after start-up resets with true";
+    EXPECT_EQ(app::Grid::get_editingLayer(), app::Grid::LAYER_FG);
+    app::Builder::startupComplete = false;
+    world->unload();
+    EXPECT_TRUE(logic::Node::resetOnToggleMode.empty());
 }
