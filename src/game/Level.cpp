@@ -15,6 +15,7 @@
 #include "platform/runtime/Log.h"
 #include "render/TileRenderSurface.h"
 #include "server/RESTClientEvent.h"
+#include "sim/NapeSim.h"
 
 #include <algorithm>
 #include <cmath>
@@ -99,7 +100,7 @@ void Level::init(JsonValue* record)
         }
         ordinal = Json::readInt(*record, "ordinal");
     }
-    if (simFactory) simulator = simFactory();
+    simulator = simFactory ? simFactory() : sim::NapeSim::create();
     QLOG("new level created:", name());
 }
 
@@ -131,7 +132,7 @@ void Level::load()
     renderSurface = surfaceFactory ? surfaceFactory() : render::TileRenderSurface::create();
     _loaded = false;
     loading = true;
-    if (simFactory) simulator = simFactory();
+    simulator = simFactory ? simFactory() : sim::NapeSim::create();
     bgLayer = platform::display::Sprite::create();
     bgLayer->setName("background layer");
     uiLayer = platform::display::Sprite::create();

@@ -9,8 +9,8 @@
 // a strong reference until the call returns: the frame walks copy each element into a local before calling,
 // and walks over maps that the calls change walk a snapshot.
 //
-// The concrete entity, physics world and render surface come from their packages through the three factories
-// below; the world and the tests set them.
+// The entity, physics world and render surface are the packages' own (core::Entity, sim::NapeSim,
+// render::TileRenderSurface) unless the factories below make others (the tests' stand-ins).
 
 #include "core/IEntity.h"
 #include "core/IEntityLevel.h"
@@ -56,8 +56,8 @@ public:
     static constexpr int MAX_ENTITIES_PER_FRAME = 200;
     static inline Globals globals;
 
-    // Makers of the concrete objects: an entity of a class at (x, y) pixels for a level id (with its own copy
-    // of the class's image), a physics world, a render surface. Set by the program and the tests.
+    // Other makers of an entity of a class at (x, y) pixels for a level id (with its own copy of the class's
+    // image), of a physics world and of a render surface; empty: the packages' own.
     using EntityFactory = std::function<EntityPtr(const ClassPtr&, int x, int y, int levelId)>;
     static inline EntityFactory entityFactory;
     static inline std::function<std::shared_ptr<sim::ISim>()> simFactory;

@@ -13,6 +13,7 @@
 #include "platform/app/Clock.h"
 #include "platform/runtime/Log.h"
 #include "server/RESTClientEvent.h"
+#include "sim/NapeSim.h"
 #include "ui/Growl.h"
 #include "ui/hud/HUDWindow.h"
 
@@ -409,7 +410,10 @@ void World::unmarshallProperties(const JsonValue& record)
     set_viewHeight(int(std::trunc(Json::readDouble(record, "height") * app::Grid::get_size())));
     set_viewWidth(int(std::trunc(Json::readDouble(record, "width") * app::Grid::get_size())));
     if (const JsonValue* drag = Json::find(record, "drag"); drag && !drag->is_null()) {
-        if (dragSetter) dragSetter(Json::toDouble(*drag));
+        if (dragSetter)
+            dragSetter(Json::toDouble(*drag));
+        else
+            sim::NapeSim::set_drag(Json::toDouble(*drag));
     }
     authorId = Json::readInt(record, "user_id");
     auto text = [&](const char* key) -> std::optional<std::string> {

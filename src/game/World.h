@@ -58,8 +58,8 @@ public:
     static inline server::RESTClientPtr restClient;
     static inline server::RESTClientPtr pngClient;
 
-    // Makers of what other packages build: an entity class over a bitmap for an editor layer; the physics
-    // drag setter (0..600). Set by the program and the tests.
+    // Another maker of an entity class over a bitmap for an editor layer, and another receiver of the game's
+    // physics drag (the tests' stand-ins); empty: core::EntityClass::create and sim::NapeSim::set_drag.
     using ClassFactory = std::function<ClassPtr(const platform::display::BitmapDataPtr&, int layer)>;
     static inline ClassFactory classFactory;
     static inline std::function<void(double)> dragSetter;
