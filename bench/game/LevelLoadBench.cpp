@@ -21,8 +21,8 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <string>
@@ -74,6 +74,14 @@ public:
     std::optional<std::string> name;
     std::string key;
 };
+
+// CPU time of this thread, microseconds: a step's cost without the other processes of the machine.
+double threadMicros()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e6 + double(now.tv_nsec) / 1e3;
+}
 
 std::string recordsText(int count)
 {
@@ -159,9 +167,9 @@ void BM_LevelLoad(benchmark::State& state)
         double worst = 0, sum = 0;
         int steps = 0;
         while (!level->get_loaded()) {
-            auto start = std::chrono::steady_clock::now();
+            double start = threadMicros();
             level->processEntityList(game::Level::MAX_ENTITIES_PER_FRAME);
-            double took = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+            double took = threadMicros() - start;
             // The step that finishes the load holds the rest of the records (or none): the full steps compare.
             if (level->get_loaded()) break;
             worst = std::max(worst, took);
@@ -221,10 +229,10 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     Reporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto& t = reporter.times;
     auto ratio = [&](const std::string& a, const std::string& b, double scale, const char* label) {
-        if (!t.count(a) || !t.count(b) || t[b] <= 0) return;
-        std::printf("ratio %s: %.3f\n", label, t[a] / t[b] * scale);
+        double ours = reporter.median(a), other = reporter.median(b);
+        if (ours <= 0 || other <= 0) return;
+        std::printf("ratio %s: %.3f\n", label, ours / other * scale);
     };
     ratio("BM_LevelLoad/5000", "BM_PlainParse/5000", 1, "BM_LevelLoad/5000 / BM_PlainParse/5000");
     ratio("BM_LevelLoad/5000", "BM_LevelLoad/500", 0.1, "per record BM_LevelLoad/5000 / BM_LevelLoad/500");
