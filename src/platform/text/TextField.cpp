@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <numbers>
 
 namespace platform::text {
 
@@ -220,21 +221,43 @@ void TextField::setRestrict(const std::optional<std::string>& pattern)
 
 // ---- frame and flags ----
 
+double TextField::width() const
+{
+    return DisplayObject::width();
+}
+
+double TextField::height() const
+{
+    return DisplayObject::height();
+}
+
+// The frame side that shows `value` pixels along one axis: displayed = |scale| cos * side + |other scale| sin *
+// other side (a rotated field keeps the other side's share). Null when no frame side can show it (a zero scale).
+std::optional<double> TextField::frameFor(double value, double scale, double otherScale, double otherSide) const
+{
+    double rad = rotation() * std::numbers::pi / 180.0;
+    double cs = std::abs(std::cos(rad)), sn = std::abs(std::sin(rad));
+    if (cs <= 1e-9) return std::nullopt;
+    double factor = std::abs(scale) * cs;
+    if (factor == 0) return std::nullopt;
+    return std::max(0.0, (value - std::abs(otherScale) * sn * otherSide) / factor);
+}
+
 void TextField::setWidth(double value)
 {
     if (!std::isfinite(value)) return;
-    value = std::max(0.0, value);
-    if (value == _frameWidth) return;
-    _frameWidth = value;
+    auto frame = frameFor(std::max(0.0, value), scaleX(), scaleY(), _frameHeight);
+    if (!frame || *frame == _frameWidth) return;
+    _frameWidth = *frame;
     changed();
 }
 
 void TextField::setHeight(double value)
 {
     if (!std::isfinite(value)) return;
-    value = std::max(0.0, value);
-    if (value == _frameHeight) return;
-    _frameHeight = value;
+    auto frame = frameFor(std::max(0.0, value), scaleY(), scaleX(), _frameWidth);
+    if (!frame || *frame == _frameHeight) return;
+    _frameHeight = *frame;
     changed(false);
 }
 

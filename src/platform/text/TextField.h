@@ -43,12 +43,16 @@ public:
     // Number of characters.
     size_t length() const { return _chars.size(); }
 
-    // The frame (pixels, before scaling): layout width for wrapping and alignment, hit area, and the clip when
-    // the field has a background or border. A new field is 100 x 100.
-    double width() const override { return _frameWidth; }
+    // The displayed size, the field's scale (and rotation) included, as for any display object. Setting it
+    // changes the frame, never the scale. The frame (pixels, before scaling) is the layout width for wrapping
+    // and alignment, the hit area, and the clip when the field has a background or border; a new field's frame
+    // is 100 x 100.
+    double width() const override;
     void setWidth(double value) override;
-    double height() const override { return _frameHeight; }
+    double height() const override;
     void setHeight(double value) override;
+    double frameWidth() const { return _frameWidth; }
+    double frameHeight() const { return _frameHeight; }
 
     TextFieldAutoSize autoSize() const { return _autoSize; }
     void setAutoSize(TextFieldAutoSize value);
@@ -156,6 +160,7 @@ private:
     void applyAutoSize();
     std::u32string displayChars() const;
     double availableWidth() const;
+    std::optional<double> frameFor(double value, double scale, double otherScale, double otherSide) const;
     size_t firstVisibleLine() const;
     void rasterize();
     bool hasFocus() const;

@@ -2,6 +2,7 @@
 
 #include "platform/app/Clock.h"
 #include "platform/events/EventDispatcher.h"
+#include "platform/runtime/RuntimeContext.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,11 +18,10 @@ struct Engine {
     bool listening = false;
 };
 
+// One engine per runtime context: a rebuilt context starts with no tweens, no clock and no listener.
 Engine& engine()
 {
-    // Never destroyed: its dispatcher must not outlive the event system's own statics at exit.
-    static Engine* e = new Engine;
-    return *e;
+    return runtime::RuntimeContext::current().get<Engine>();
 }
 
 void onEnterFrame(events::Event&)
@@ -48,7 +48,12 @@ void Actuate::ensureListening(bool on)
 {
     auto& e = engine();
     if (on == e.listening) return;
-    if (!e.pulse) e.pulse = std::make_shared<events::EventDispatcher>();
+    if (!e.pulse) {
+        e.pulse = std::make_shared<events::EventDispatcher>();
+        // Tweens are a fixed step after the frame's ordinary "enterFrame" listeners, whenever they started:
+        // every listener of one frame sees the same (last frame's) tweened values.
+        e.pulse->setBroadcastLast(true);
+    }
     auto listener = events::Listener::function(&e, &pulseTag, onEnterFrame);
     if (on) {
         e.pulse->addEventListener(events::Event::ENTER_FRAME, listener);

@@ -1,8 +1,9 @@
 #pragma once
 // The tween engine: starts tweens of named numeric properties and advances every running one once per frame.
-// It advances on the "enterFrame" broadcast (through a dispatcher of its own that listens only while tweens
-// run), reading the time from the clock (platform::app::Clock::nowMs unless replaced); update(nowMs) does the
-// same step by hand. Single-threaded: call it on the loop thread only.
+// It advances on the "enterFrame" broadcast, as a fixed step after every ordinary listener of the frame (a
+// dispatcher of its own hears the broadcast last while tweens run), reading the time from the clock
+// (platform::app::Clock::nowMs unless replaced); update(nowMs) does the same step by hand. Its state lives in
+// the runtime context, so a rebuilt context starts without tweens. Single-threaded: loop thread only.
 //
 // Overwrite: a new tween of a target stops the running tweens' animation of the same properties of that same
 // target, without completing them; their other properties keep moving.

@@ -531,3 +531,47 @@ TEST(TextFieldLayout, TweenedWidthMovesTheFrame)
     EXPECT_EQ(f->x(), 10.0);
     platform::tween::Actuate::setClock(nullptr);
 }
+
+// A scaled field reports its displayed size, as any display object does, while its frame (what wraps, aligns and
+// autosizes the text) stays in its own unscaled pixels; setting the size moves the frame, never the scale.
+TEST(TextFieldMeasure, WidthAndHeightIncludeTheFieldsOwnScale)
+{
+    const std::string sentence = "the quick brown fox jumps over the lazy dog";
+    const struct {
+        double scaleX, scaleY;
+    } cases[] = {{1, 1}, {2, 3}, {0.5, 0.5}, {-2, 1}};
+    auto unscaled = makeField("", 13);
+    unscaled->setWordWrap(true);
+    unscaled->setMultiline(true);
+    unscaled->setText(sentence);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "scale " << c.scaleX << " x " << c.scaleY);
+        auto f = makeField("", 13);
+        f->setWordWrap(true);
+        f->setMultiline(true);
+        f->setText(sentence);
+        f->setScaleX(c.scaleX);
+        f->setScaleY(c.scaleY);
+        EXPECT_DOUBLE_EQ(f->width(), 100 * std::abs(c.scaleX));
+        EXPECT_DOUBLE_EQ(f->height(), 100 * std::abs(c.scaleY));
+        EXPECT_EQ(f->frameWidth(), 100.0);
+        EXPECT_EQ(f->numLines(), unscaled->numLines()); // wrapped at the unscaled frame
+
+        f->setWidth(300);
+        EXPECT_DOUBLE_EQ(f->width(), 300.0);
+        EXPECT_DOUBLE_EQ(f->frameWidth(), 300 / std::abs(c.scaleX));
+        EXPECT_EQ(f->scaleX(), c.scaleX);
+        f->setHeight(60);
+        EXPECT_DOUBLE_EQ(f->height(), 60.0);
+        EXPECT_DOUBLE_EQ(f->frameHeight(), 60 / std::abs(c.scaleY));
+        EXPECT_EQ(f->scaleY(), c.scaleY);
+    }
+    // Autosize fits the frame to the text; the reported size is that frame scaled.
+    auto label = makeField("", 13);
+    label->setAutoSize(TextFieldAutoSize::LEFT);
+    label->setScaleX(2);
+    label->setText("Score");
+    EXPECT_DOUBLE_EQ(label->frameWidth(), label->textWidth() + 4);
+    EXPECT_DOUBLE_EQ(label->width(), 2 * (label->textWidth() + 4));
+    EXPECT_DOUBLE_EQ(label->height(), label->textHeight() + 4);
+}
