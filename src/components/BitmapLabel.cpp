@@ -10,6 +10,7 @@
 #include "platform/runtime/Log.h"
 #include "platform/runtime/Md5.h"
 #include "platform/runtime/NumberFormat.h"
+#include "platform/runtime/RuntimeContext.h"
 #include "util/UI.h"
 
 #include <cmath>
@@ -20,10 +21,16 @@ using platform::text::BitmapFont;
 using platform::text::BitmapTextField;
 using platform::text::TextBorderStyle;
 
+namespace {
+// The fonts loaded so far, by name, per runtime context.
+struct FontCache {
+    std::map<std::string, platform::text::BitmapFontPtr> fonts;
+};
+} // namespace
+
 std::map<std::string, platform::text::BitmapFontPtr>& BitmapLabel::fontCache()
 {
-    static std::map<std::string, platform::text::BitmapFontPtr> cache;
-    return cache;
+    return platform::runtime::RuntimeContext::current().get<FontCache>().fonts;
 }
 
 std::shared_ptr<BitmapLabel> BitmapLabel::create(platform::display::DisplayObjectContainer* parent, double x, double y,

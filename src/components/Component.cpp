@@ -2,6 +2,7 @@
 
 #include "components/Style.h"
 #include "platform/runtime/NumberFormat.h"
+#include "platform/runtime/RuntimeContext.h"
 
 namespace components {
 
@@ -16,10 +17,16 @@ Component::Component(double width, double height)
     _height = height;
 }
 
+namespace {
+// The widgets waiting for the next draw pass, per runtime context.
+struct DrawQueue {
+    std::vector<std::shared_ptr<Component>> widgets;
+};
+} // namespace
+
 std::vector<std::shared_ptr<Component>>& Component::needsDraw()
 {
-    static std::vector<std::shared_ptr<Component>> queue;
-    return queue;
+    return platform::runtime::RuntimeContext::current().get<DrawQueue>().widgets;
 }
 
 void Component::construct(platform::display::DisplayObjectContainer* parent, double x, double y)

@@ -3,6 +3,7 @@
 #include "components/Style.h"
 #include "platform/display/Graphics.h"
 #include "platform/events/MouseEvent.h"
+#include "platform/runtime/RuntimeContext.h"
 
 #include <algorithm>
 
@@ -10,10 +11,16 @@ namespace components {
 
 using platform::events::MouseEvent;
 
+namespace {
+// The radio buttons made so far (for their groups), per runtime context.
+struct RadioRegistry {
+    std::vector<std::weak_ptr<RadioButton>> buttons;
+};
+} // namespace
+
 std::vector<std::weak_ptr<RadioButton>>& RadioButton::buttons()
 {
-    static std::vector<std::weak_ptr<RadioButton>> registry;
-    return registry;
+    return platform::runtime::RuntimeContext::current().get<RadioRegistry>().buttons;
 }
 
 std::shared_ptr<RadioButton> RadioButton::create(platform::display::DisplayObjectContainer* parent, double x, double y,

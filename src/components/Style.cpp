@@ -9,6 +9,7 @@
 #include "platform/display/Shape.h"
 #include "platform/runtime/Log.h"
 #include "platform/runtime/NumberFormat.h"
+#include "platform/runtime/RuntimeContext.h"
 
 namespace components {
 
@@ -218,6 +219,12 @@ std::shared_ptr<platform::display::BitmapData> Style::get_background()
     g.moveTo(0, half);
     g.lineTo(s, half);
     tex->draw(*shape);
+    // The texture is the context's: a new context (another program run, another test) builds its own.
+    static const bool resetWithContext = [] {
+        platform::runtime::RuntimeContext::addResetHook([] { _backgroundTex.reset(); });
+        return true;
+    }();
+    (void)resetWithContext;
     _backgroundTex = tex;
     return tex;
 }

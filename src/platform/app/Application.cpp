@@ -5,6 +5,7 @@
 #include "platform/app/LoopQueue.h"
 #include "platform/app/Scheduler.h"
 #include "platform/runtime/Log.h"
+#include "platform/runtime/RuntimeContext.h"
 
 #include <epoxy/gl.h>
 
@@ -46,7 +47,6 @@ std::unique_ptr<Application> Application::createHeadless(int width, int height)
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
     Clock::useManualClock(0);
-    Scheduler::clear();
     FatalError::setHeadless(true);
     WindowAttributes attributes;
     attributes.width = std::max(width, 1);
@@ -132,6 +132,10 @@ bool Application::open(const WindowAttributes& attributes, bool headless)
 
     _frameBaseMs = static_cast<double>(Clock::nowMs());
     _framesSinceBase = 0;
+    // The program (or test) starts on a fresh runtime context: nothing posted, scheduled, listening, tweening
+    // or cached before reaches it.
+    runtime::RuntimeContext::rebuild();
+    _ownsContext = true;
     g_current = this;
     return true;
 }
@@ -139,12 +143,12 @@ bool Application::open(const WindowAttributes& attributes, bool headless)
 Application::~Application()
 {
     if (g_current == this) g_current = nullptr;
+    // The context's services (the network thread, the audio device, textures of cached fonts) go while the GL
+    // context and SDL are still there.
+    if (_ownsContext) runtime::RuntimeContext::shutdown();
     if (_glContext) SDL_GL_DeleteContext(_glContext);
     if (_window) SDL_DestroyWindow(_window);
     if (_sdlSystems) SDL_QuitSubSystem(_sdlSystems);
-    if (_headless) {
-        Scheduler::clear();
-    }
 }
 
 void Application::setLoopClient(LoopClient* client)

@@ -95,6 +95,7 @@ private:
 
     WindowAttributes _attributes;
     bool _headless = false;
+    bool _ownsContext = false; // made the runtime context when it opened; ends it when it goes
     uint32_t _sdlSystems = 0;
     SDL_Window* _window = nullptr;
     SDL_GLContext _glContext = nullptr;

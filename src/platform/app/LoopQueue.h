@@ -1,11 +1,11 @@
 #pragma once
 // Hands work from other threads (the network worker, audio callbacks) to the loop thread. Anything posted is
 // run by drain(), which the main loop calls once per iteration; program code therefore only ever runs on the
-// loop thread.
+// loop thread. The queue is the runtime context's (runtime::RuntimeContext::post): work one context left waiting
+// is dropped with it and never runs in the next.
 
+#include <cstddef>
 #include <functional>
-#include <mutex>
-#include <vector>
 
 namespace platform::app {
 
@@ -18,10 +18,6 @@ public:
     static size_t drain();
     // Number of callables waiting (for tests).
     static size_t pending();
-
-private:
-    static std::mutex& mutex();
-    static std::vector<std::function<void()>>& queue();
 };
 
 } // namespace platform::app

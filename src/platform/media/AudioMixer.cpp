@@ -3,6 +3,7 @@
 #include "platform/app/LoopQueue.h"
 #include "platform/media/SoundChannel.h"
 #include "platform/runtime/Log.h"
+#include "platform/runtime/RuntimeContext.h"
 
 #include <SDL.h>
 
@@ -12,14 +13,13 @@ std::array<std::atomic<uint64_t>, AudioMixer::CHANNELS> AudioMixer::_finishes{};
 
 AudioMixer& AudioMixer::instance()
 {
-    static AudioMixer mixer;
-    return mixer;
+    return runtime::RuntimeContext::current().get<AudioMixer>();
 }
 
 AudioMixer::AudioMixer()
 {
-    // The loop queue's storage must outlive the mixer: closing the device reports finished channels.
-    platform::app::LoopQueue::pending();
+    // A new mixer counts its channels' plays from zero; so do the finishes (no callback is registered now).
+    for (auto& count : _finishes) count.store(0);
 }
 
 AudioMixer::~AudioMixer()
@@ -56,7 +56,9 @@ void AudioMixer::onChannelFinished(int channel)
 {
     if (channel < 0 || channel >= CHANNELS) return;
     uint64_t index = ++_finishes[channel];
-    platform::app::LoopQueue::post([channel, index] { AudioMixer::instance().finished(channel, index); });
+    platform::app::LoopQueue::post([channel, index] {
+        if (auto* mixer = runtime::RuntimeContext::findLive<AudioMixer>()) mixer->finished(channel, index);
+    });
 }
 
 void AudioMixer::finished(int channel, uint64_t finishIndex)

@@ -23,7 +23,9 @@ class AudioMixer {
 public:
     static constexpr int CHANNELS = 32;
 
+    // The runtime context's mixer (the device closes when the context ends).
     static AudioMixer& instance();
+    AudioMixer();
     ~AudioMixer();
 
     // True once the device is open; tries to open it on the first call.
@@ -42,7 +44,6 @@ public:
     int activeChannels() const;
 
 private:
-    AudioMixer();
     static void onChannelFinished(int channel);
     void finished(int channel, uint64_t finishIndex);
 

@@ -3,6 +3,7 @@
 #include "platform/app/LoopQueue.h"
 #include "platform/net/URLRequest.h"
 #include "platform/runtime/Log.h"
+#include "platform/runtime/RuntimeContext.h"
 
 #include <curl/curl.h>
 
@@ -18,12 +19,14 @@ struct ProgressState {
     std::atomic<bool> queued{false};
 };
 
+// Network thread only; holds nothing of the program but the id its reports carry.
 struct Transfer {
     CURL* easy = nullptr;
     curl_slist* headers = nullptr;
+    uint64_t generation = 0;
+    uint64_t id = 0;
+    bool wantsProgress = false;
     HttpRequest request;
-    HttpWorker::ProgressFn onProgress;
-    HttpWorker::DoneFn onDone;
     std::string body;
     std::shared_ptr<ProgressState> progress = std::make_shared<ProgressState>();
     char errorBuffer[CURL_ERROR_SIZE] = {};
@@ -39,10 +42,10 @@ size_t onData(char* data, size_t size, size_t count, void* user)
     if (curl_easy_getinfo(t->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK) length = -1;
     p.loaded.store(t->body.size());
     p.total.store(length > 0 ? static_cast<uint64_t>(length) : 0);
-    if (t->onProgress && !p.queued.exchange(true)) {
-        platform::app::LoopQueue::post([state = t->progress, fn = t->onProgress] {
+    if (t->wantsProgress && !p.queued.exchange(true)) {
+        platform::app::LoopQueue::post([state = t->progress, generation = t->generation, id = t->id] {
             state->queued.store(false);
-            fn(state->loaded.load(), state->total.load());
+            HttpWorker::reportProgress(generation, id, state->loaded.load(), state->total.load());
         });
     }
     return n;
@@ -122,14 +125,12 @@ void release(Transfer* t)
 
 HttpWorker& HttpWorker::instance()
 {
-    static HttpWorker worker;
-    return worker;
+    return runtime::RuntimeContext::current().get<HttpWorker>();
 }
 
 HttpWorker::HttpWorker()
+    : _generation(runtime::RuntimeContext::current().generation()), _loopThread(std::this_thread::get_id())
 {
-    // The loop queue's storage must outlive this object (statics die in reverse order of construction).
-    platform::app::LoopQueue::pending();
     curl_global_init(CURL_GLOBAL_DEFAULT);
     _multi = curl_multi_init();
     _thread = std::thread([this] { run(); });
@@ -148,12 +149,55 @@ HttpWorker::~HttpWorker()
 
 void HttpWorker::start(HttpRequest request, ProgressFn onProgress, DoneFn onDone)
 {
+    if (std::this_thread::get_id() != _loopThread) {
+        // The callbacks must never be destroyed here: they travel to the loop, which starts the transfer.
+        ++_active;
+        platform::app::LoopQueue::post([generation = _generation, request = std::move(request),
+                                        onProgress = std::move(onProgress), onDone = std::move(onDone)]() mutable {
+            HttpWorker* worker = liveWorker(generation);
+            if (!worker) return;
+            --worker->_active;
+            worker->start(std::move(request), std::move(onProgress), std::move(onDone));
+        });
+        return;
+    }
+    uint64_t id = ++_nextId;
+    bool wantsProgress = static_cast<bool>(onProgress);
+    _callbacks.emplace(id, Callbacks{std::move(onProgress), std::move(onDone)});
     {
         std::lock_guard<std::mutex> lock(_mutex);
-        _inbox.push_back({std::move(request), std::move(onProgress), std::move(onDone)});
+        _inbox.push_back({id, std::move(request), wantsProgress});
         ++_active;
     }
     curl_multi_wakeup(static_cast<CURLM*>(_multi));
+}
+
+HttpWorker* HttpWorker::liveWorker(uint64_t generation)
+{
+    auto* worker = runtime::RuntimeContext::findLive<HttpWorker>();
+    return worker && worker->_generation == generation ? worker : nullptr;
+}
+
+void HttpWorker::reportProgress(uint64_t generation, uint64_t id, uint64_t loaded, uint64_t total)
+{
+    HttpWorker* worker = liveWorker(generation);
+    if (!worker) return;
+    auto it = worker->_callbacks.find(id);
+    if (it == worker->_callbacks.end() || !it->second.onProgress) return;
+    // A copy: the callback may start transfers (the table grows) or end the context.
+    ProgressFn fn = it->second.onProgress;
+    fn(loaded, total);
+}
+
+void HttpWorker::reportDone(uint64_t generation, uint64_t id, HttpResult result)
+{
+    HttpWorker* worker = liveWorker(generation);
+    if (!worker) return;
+    auto it = worker->_callbacks.find(id);
+    if (it == worker->_callbacks.end()) return;
+    Callbacks callbacks = std::move(it->second);
+    worker->_callbacks.erase(it);
+    if (callbacks.onDone) callbacks.onDone(result);
 }
 
 void HttpWorker::run()
@@ -169,14 +213,16 @@ void HttpWorker::run()
         }
         for (auto& p : incoming) {
             auto* t = new Transfer;
+            t->generation = _generation;
+            t->id = p.id;
+            t->wantsProgress = p.wantsProgress;
             t->request = std::move(p.request);
-            t->onProgress = std::move(p.onProgress);
-            t->onDone = std::move(p.onDone);
             t->easy = curl_easy_init();
             if (!t->easy) {
                 HttpResult r;
                 r.errorText = "no transfer handle";
-                platform::app::LoopQueue::post([fn = std::move(t->onDone), r] { fn(r); });
+                platform::app::LoopQueue::post(
+                    [generation = _generation, id = t->id, r = std::move(r)] { reportDone(generation, id, r); });
                 --_active;
                 delete t;
                 continue;
@@ -196,7 +242,8 @@ void HttpWorker::run()
             CURLcode code = msg->data.result;
             curl_multi_remove_handle(multi, msg->easy_handle);
             HttpResult r = resultOf(*t, code);
-            platform::app::LoopQueue::post([fn = std::move(t->onDone), r = std::move(r)] { fn(r); });
+            platform::app::LoopQueue::post(
+                [generation = _generation, id = t->id, r = std::move(r)] { reportDone(generation, id, r); });
             std::erase(running, t);
             release(t);
             --_active;

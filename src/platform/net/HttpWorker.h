@@ -1,8 +1,10 @@
 #pragma once
-// The one network thread: runs every HTTP transfer through a libcurl multi handle and hands progress and
-// results to the loop thread through LoopQueue, so callbacks only ever run there, in a later loop iteration
-// than the call that started the transfer. A transfer belongs to the worker from start to finish: whoever
-// started it may be gone long before it ends (callbacks hold weak links to their owners).
+// The network thread: runs every HTTP transfer through a libcurl multi handle and hands progress and results to
+// the loop thread through LoopQueue, so callbacks only ever run there, in a later loop iteration than the call
+// that started the transfer. The thread sees only a transfer id and plain data; the callbacks wait in a table
+// of the loop thread keyed by that id (and the context's generation), where they are called and destroyed. A
+// transfer belongs to the worker from start to finish: whoever started it may be gone long before it ends
+// (callbacks hold weak links to their owners).
 
 #include <atomic>
 #include <condition_variable>
@@ -12,6 +14,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 namespace platform::net {
@@ -46,29 +49,51 @@ public:
     static constexpr long STALL_SECONDS = 120;
     static constexpr long TOTAL_SECONDS = 600;
 
+    // The runtime context's worker (its thread stops when the context ends; transfers still running are
+    // dropped without a callback).
     static HttpWorker& instance();
+    HttpWorker();
+    ~HttpWorker();
 
-    // Any thread. Both callbacks run on the loop thread (LoopQueue::drain): progress zero or more times while
-    // data arrives, then done exactly once. The URL must be http or https (checked by the caller).
+    // Both callbacks run on the loop thread (LoopQueue::drain): progress zero or more times while data arrives,
+    // then done exactly once. They are kept, called and destroyed on the loop thread only: the network thread
+    // sees the transfer's id and plain data, never a callback. Called on another thread, the start itself is
+    // handed to the loop. The URL must be http or https (checked by the caller).
     void start(HttpRequest request, ProgressFn onProgress, DoneFn onDone);
 
     // Transfers started and not finished yet (for tests and diagnostics).
     size_t activeTransfers() const { return _active.load(); }
+    // Callbacks kept for transfers whose result has not been delivered yet (loop thread).
+    size_t waitingCallbacks() const { return _callbacks.size(); }
 
-    ~HttpWorker();
+    // Loop thread: the network thread's posted reports, by id. A report of another context's worker, or of a
+    // transfer whose callbacks are gone, finds nothing and does nothing.
+    static void reportProgress(uint64_t generation, uint64_t id, uint64_t loaded, uint64_t total);
+    static void reportDone(uint64_t generation, uint64_t id, HttpResult result);
 
 private:
-    HttpWorker();
     HttpWorker(const HttpWorker&) = delete;
     HttpWorker& operator=(const HttpWorker&) = delete;
 
+    // What the network thread gets of a transfer.
     struct Pending {
+        uint64_t id;
         HttpRequest request;
+        bool wantsProgress;
+    };
+    // Loop thread only.
+    struct Callbacks {
         ProgressFn onProgress;
         DoneFn onDone;
     };
 
     void run();
+    static HttpWorker* liveWorker(uint64_t generation);
+
+    const uint64_t _generation; // the runtime context's
+    const std::thread::id _loopThread;
+    uint64_t _nextId = 0;
+    std::unordered_map<uint64_t, Callbacks> _callbacks; // loop thread only
 
     std::mutex _mutex;
     std::vector<Pending> _inbox;

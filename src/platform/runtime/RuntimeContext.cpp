@@ -21,6 +21,8 @@ std::mutex& postMutex()
     return m;
 }
 RuntimeContext* g_postTarget = nullptr;
+// Work posted (on the loop thread) while no context is live: the next context made runs it.
+std::vector<std::function<void()>> g_waiting;
 
 std::vector<std::function<void()>>& resetHooks()
 {
@@ -63,6 +65,7 @@ RuntimeContext& RuntimeContext::current()
     g_live = new RuntimeContext();
     std::lock_guard<std::mutex> lock(postMutex());
     g_postTarget = g_live;
+    g_live->_posted.swap(g_waiting);
     return *g_live;
 }
 
@@ -123,8 +126,7 @@ void RuntimeContext::post(std::function<void()> fn)
     if (!fn) return;
     std::unique_lock<std::mutex> lock(postMutex());
     if (!g_postTarget) {
-        lock.unlock();
-        QLOG("WARNING: work posted while no runtime context is live; dropped");
+        g_waiting.push_back(std::move(fn));
         return;
     }
     g_postTarget->_posted.push_back(std::move(fn));

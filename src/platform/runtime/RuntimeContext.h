@@ -58,8 +58,9 @@ public:
         return context ? context->find<T>() : nullptr;
     }
 
-    // Any thread: queues `fn` for the loop thread's next drainPosted(). Work posted while no context is live
-    // is dropped; work still waiting when a context ends is dropped with it (on the loop thread).
+    // Any thread: queues `fn` for the loop thread's next drainPosted(). Work still waiting when a context ends
+    // is dropped with it (on the loop thread); work posted while no context is live (only the loop thread can,
+    // as every thread that posts belongs to a context) waits for the next context.
     static void post(std::function<void()> fn);
     // Loop thread: runs, in order, the work posted before this call began. Returns how many ran.
     size_t drainPosted();
