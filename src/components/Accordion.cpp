@@ -68,16 +68,16 @@ void Accordion::setSize(double width, double height)
     draw();
 }
 
-double Accordion::set_width(double value)
+void Accordion::setWidth(double value)
 {
     _winWidth = value;
-    return Component::set_width(value);
+    Component::setWidth(value);
 }
 
-double Accordion::set_height(double value)
+void Accordion::setHeight(double value)
 {
     _winHeight = value - (getWindowCount() - 1) * 20;
-    return Component::set_height(value);
+    Component::setHeight(value);
 }
 
 void Accordion::draw()

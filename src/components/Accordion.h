@@ -24,8 +24,8 @@ public:
     void addChildren() override;
     void setSize(double width, double height) override;
     void draw() override;
-    double set_width(double value) override;
-    double set_height(double value) override;
+    void setWidth(double value) override;
+    void setHeight(double value) override;
 
     void addWindow(const std::string& title);
     void addWindowAt(const std::string& title, int index);

@@ -79,7 +79,7 @@ std::string BitmapLabel::set_fontName(const std::string& value)
     disposeTextField();
     _fontName = name;
     if (cache.count(name)) {
-        invalidate();
+        queueDraw();
         updateBorderStyle();
         return value;
     }
@@ -141,7 +141,7 @@ void BitmapLabel::buildFont(const std::string& xml)
     fontCache()[_fontName] = font;
     loading = false;
     QLOG("font init complete:", _fontName);
-    invalidate();
+    queueDraw();
     updateBorderStyle();
     loadEnded();
 }
@@ -299,7 +299,7 @@ uint32_t BitmapLabel::set_color(uint32_t value)
     _color = value;
     if (bmTextField) bmTextField->setTextColor(value & 0xFFFFFF);
     _color |= 0xFF000000;
-    invalidate();
+    queueDraw();
     return value;
 }
 
@@ -323,7 +323,7 @@ std::string BitmapLabel::set_borderStyle(const std::string& value)
     if (style == _borderStyle) return value;
     _borderStyle = style;
     updateBorderStyle();
-    invalidate();
+    queueDraw();
     return value;
 }
 
@@ -332,7 +332,7 @@ uint32_t BitmapLabel::set_borderColor(uint32_t value)
     if (value == _borderColor) return value;
     _borderColor = value;
     updateBorderStyle();
-    invalidate();
+    queueDraw();
     return value;
 }
 
@@ -355,17 +355,17 @@ std::string BitmapLabel::set_textAlign(const std::string& value)
 {
     if (value == _textAlign) return value;
     _textAlign = value;
-    invalidate();
+    queueDraw();
     return value;
 }
 
-double BitmapLabel::get_width() const
+double BitmapLabel::width() const
 {
     if (!bmTextField || !_autoSize) return _width;
     return bmTextField->textWidth();
 }
 
-double BitmapLabel::get_height() const
+double BitmapLabel::height() const
 {
     if (!bmTextField || !_autoSize) return _height;
     return bmTextField->textHeight();

@@ -71,8 +71,8 @@ public:
     const std::string& get_textAlign() const { return _textAlign; }
     std::string set_textAlign(const std::string& value);
     // The text's size while automatic sizing is on and the text is laid out; the component size otherwise.
-    double get_width() const override;
-    double get_height() const override;
+    double width() const override;
+    double height() const override;
 
     void addChildren() override;
     void draw() override;

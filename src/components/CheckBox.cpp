@@ -96,7 +96,7 @@ void CheckBox::onClick(platform::events::Event&)
 std::string CheckBox::set_label(const std::string& value)
 {
     _labelText = value;
-    invalidate();
+    queueDraw();
     return _labelText;
 }
 

@@ -113,7 +113,7 @@ int32_t ColorChooser::set_value(int32_t value)
 {
     _input->set_text(hexText(value));
     _value = parseHex(_input->get_text());
-    invalidate();
+    queueDraw();
     return value;
 }
 
@@ -126,7 +126,7 @@ void ColorChooser::onChange(Event& event)
     std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return char(std::toupper(c)); });
     _input->set_text(upper);
     _oldColorChoice = _value;
-    invalidate();
+    queueDraw();
     Event change(Event::CHANGE);
     dispatchEvent(change);
 }

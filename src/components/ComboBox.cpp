@@ -221,7 +221,7 @@ ItemValue ComboBox::set_selectedItem(ItemValue item)
 int ComboBox::set_numVisibleItems(int value)
 {
     _numVisibleItems = std::max(1, value);
-    invalidate();
+    queueDraw();
     return value;
 }
 
@@ -256,14 +256,14 @@ bool ComboBox::set_alternateRows(bool value)
 double ComboBox::set_listItemHeight(double value)
 {
     if (_list) _list->set_listItemHeight(value);
-    invalidate();
+    queueDraw();
     return value;
 }
 
 bool ComboBox::set_autoHideScrollBar(bool value)
 {
     if (_list) _list->set_autoHideScrollBar(value);
-    invalidate();
+    queueDraw();
     return value;
 }
 

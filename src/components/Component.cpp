@@ -39,10 +39,10 @@ void Component::construct(platform::display::DisplayObjectContainer* parent, dou
 void Component::init()
 {
     addChildren();
-    invalidate();
+    queueDraw();
 }
 
-void Component::invalidate()
+void Component::queueDraw()
 {
     platform::display::DisplayObject::invalidate();
     if (drawDirty) return;
@@ -64,7 +64,7 @@ void Component::setSize(double width, double height)
     if (width == _width && height == _height) return;
     _width = width;
     _height = height;
-    invalidate();
+    queueDraw();
 }
 
 void Component::draw()
@@ -72,18 +72,16 @@ void Component::draw()
     drawDirty = false;
 }
 
-double Component::set_width(double value)
+void Component::setWidth(double value)
 {
     _width = value;
-    invalidate();
-    return value;
+    queueDraw();
 }
 
-double Component::set_height(double value)
+void Component::setHeight(double value)
 {
     _height = value;
-    invalidate();
-    return value;
+    queueDraw();
 }
 
 double Component::set_x(double value)

@@ -1,11 +1,14 @@
 #pragma once
 // Base of every widget: whole-pixel placement, a logical size that never scales the sprite, enabled state, and
-// redraws deferred to one pass a frame. Setters store a value and call invalidate, which queues the widget
+// redraws deferred to one pass a frame. Setters store a value and call queueDraw, which queues the widget
 // once; Component::drawAll, run first thing every frame, draws the queue in order (widgets queued during the
 // pass included). The queue holds its widgets until the pass, so a widget is never drawn after it is gone.
 //
+// A widget has one size: the display object's width()/height() and setWidth()/setHeight() are its logical size
+// (layout code, tweens of "width" and the kit's own get_width/set_width all read and write the same value).
+//
 // Construction has two phases: a subclass constructor sets its own fields, then construct() (called by the
-// subclass's create factory) places the widget, runs init (addChildren, invalidate) and adds it to the parent.
+// subclass's create factory) places the widget, runs init (addChildren, queueDraw) and adds it to the parent.
 
 #include "components/NineSlice.h"
 #include "components/SimpleSprite.h"
@@ -33,21 +36,35 @@ public:
     // The creation step: move, init, then the parent's addChild.
     void construct(platform::display::DisplayObjectContainer* parent, double x, double y);
 
-    // Calls addChildren, then invalidate. Overrides call this first.
+    // Calls addChildren, then queueDraw. Overrides call this first.
     virtual void init();
-    // Queues this widget for the next draw pass (at most once until it is drawn).
-    void invalidate();
+    // Queues this widget for the next draw pass (at most once until it is drawn) and marks it for re-rendering.
+    // (Named apart from DisplayObject::invalidate, which only marks for re-rendering.)
+    void queueDraw();
     void move(double x, double y);
     // Does nothing when the size is unchanged.
     virtual void setSize(double width, double height);
     // Overrides call this first, then lay out and paint their children from the current fields.
     virtual void draw();
 
-    virtual double get_width() const { return _width; }
-    virtual double get_height() const { return _height; }
-    // Store and invalidate, even when unchanged; never scale the sprite.
-    virtual double set_width(double value);
-    virtual double set_height(double value);
+    // The logical size, never the sprite's scale. Setting stores and queues a draw, even when unchanged.
+    double width() const override { return _width; }
+    void setWidth(double value) override;
+    double height() const override { return _height; }
+    void setHeight(double value) override;
+    // The kit's names for the same size.
+    double get_width() const { return width(); }
+    double get_height() const { return height(); }
+    double set_width(double value)
+    {
+        setWidth(value);
+        return value;
+    }
+    double set_height(double value)
+    {
+        setHeight(value);
+        return value;
+    }
     // The sprite goes to the whole pixel floor(value + 0.5); the unrounded value is returned.
     double set_x(double value);
     double set_y(double value);

@@ -54,20 +54,20 @@ DisplayObjectPtr HBox::removeChildAt(int index)
 
 void HBox::onResize(Event&)
 {
-    invalidate();
+    queueDraw();
 }
 
 double HBox::set_spacing(double value)
 {
     _spacing = value;
-    invalidate();
+    queueDraw();
     return value;
 }
 
 std::string HBox::set_alignment(const std::string& value)
 {
     _alignment = value;
-    invalidate();
+    queueDraw();
     return value;
 }
 
@@ -84,8 +84,8 @@ void HBox::draw()
     for (const auto& child : kids) {
         if (!child->visible()) continue;
         placeX(*child, x);
-        const double w = childWidth(*child);
-        const double h = childHeight(*child);
+        const double w = child->width();
+        const double h = child->height();
         x += w + _spacing;
         _width += w;
         _height = std::max(_height, h);
@@ -104,9 +104,9 @@ void HBox::doAlignment()
         if (_alignment == TOP)
             placeY(*child, 0);
         else if (_alignment == BOTTOM)
-            placeY(*child, _height - childHeight(*child));
+            placeY(*child, _height - child->height());
         else if (_alignment == MIDDLE)
-            placeY(*child, (_height - childHeight(*child)) / 2);
+            placeY(*child, (_height - child->height()) / 2);
     }
 }
 

@@ -77,14 +77,14 @@ void InputText::onChange(platform::events::Event& event)
 std::string InputText::set_text(const std::string& value)
 {
     _text = value;
-    invalidate();
+    queueDraw();
     return _text;
 }
 
 bool InputText::set_password(bool value)
 {
     _password = value;
-    invalidate();
+    queueDraw();
     return value;
 }
 

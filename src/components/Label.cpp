@@ -47,7 +47,7 @@ void Label::addChildren()
     _tf->setText(_text);
     _tf->setTextFormat(*format);
     addChild(_tf);
-    invalidate();
+    queueDraw();
     addChild(_clickableArea);
     _clickableArea->setAlpha(0);
 }
@@ -62,7 +62,7 @@ std::string Label::set_text(const std::string& value)
 {
     if (value == _text) return value;
     _text = value;
-    invalidate();
+    queueDraw();
     return value;
 }
 

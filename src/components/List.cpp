@@ -158,7 +158,7 @@ void List::draw()
 void List::addItem(const ItemValue& item)
 {
     _items->push_back(item);
-    invalidate();
+    queueDraw();
     makeListItems();
     fillItems();
 }
@@ -168,7 +168,7 @@ void List::addItemAt(const ItemValue& item, int index)
     index = std::max(0, index);
     index = std::min(itemCount(), index);
     _items->insert(_items->begin() + index, item);
-    invalidate();
+    queueDraw();
     makeListItems();
     fillItems();
 }
@@ -191,7 +191,7 @@ void List::removeItemAt(int index)
 {
     if (index < 0 || index >= itemCount()) return;
     _items->erase(_items->begin() + index);
-    invalidate();
+    queueDraw();
     makeListItems();
     fillItems();
 }
@@ -199,7 +199,7 @@ void List::removeItemAt(int index)
 void List::removeAll()
 {
     _items = std::make_shared<ItemList>();
-    invalidate();
+    queueDraw();
     makeListItems();
     fillItems();
 }
@@ -207,7 +207,7 @@ void List::removeAll()
 int List::set_selectedIndex(int value)
 {
     _selectedIndex = value >= 0 && value < itemCount() ? value : -1;
-    invalidate();
+    queueDraw();
     Event select(Event::SELECT);
     dispatchEvent(select);
     return value;
@@ -222,7 +222,7 @@ ItemValue List::get_selectedItem() const
 ItemValue List::set_selectedItem(ItemValue item)
 {
     set_selectedIndex(findItem(item));
-    invalidate();
+    queueDraw();
     Event select(Event::SELECT);
     dispatchEvent(select);
     return item;
@@ -231,42 +231,42 @@ ItemValue List::set_selectedItem(ItemValue item)
 ItemListPtr List::set_items(ItemListPtr value)
 {
     _items = value ? std::move(value) : std::make_shared<ItemList>();
-    invalidate();
+    queueDraw();
     return _items;
 }
 
 uint32_t List::set_defaultColor(uint32_t value)
 {
     _defaultColor = value;
-    invalidate();
+    queueDraw();
     return value;
 }
 
 uint32_t List::set_alternateColor(uint32_t value)
 {
     _alternateColor = value;
-    invalidate();
+    queueDraw();
     return value;
 }
 
 uint32_t List::set_selectedColor(uint32_t value)
 {
     _selectedColor = value;
-    invalidate();
+    queueDraw();
     return value;
 }
 
 uint32_t List::set_rolloverColor(uint32_t value)
 {
     _rolloverColor = value;
-    invalidate();
+    queueDraw();
     return value;
 }
 
 bool List::set_alternateRows(bool value)
 {
     _alternateRows = value;
-    invalidate();
+    queueDraw();
     return value;
 }
 
@@ -278,7 +278,7 @@ double List::set_listItemHeight(double value)
     }
     _listItemHeight = value;
     makeListItems();
-    invalidate();
+    queueDraw();
     return value;
 }
 
@@ -286,7 +286,7 @@ List::ListItemClass List::set_listItemClass(ListItemClass value)
 {
     _listItemClass = std::move(value);
     makeListItems();
-    invalidate();
+    queueDraw();
     return _listItemClass;
 }
 

@@ -46,48 +46,48 @@ void ListItem::onMouseOver(MouseEvent&)
 {
     addEventListener(MouseEvent::MOUSE_OUT, Listener::method(this, &ListItem::onMouseOut));
     _mouseOver = true;
-    invalidate();
+    queueDraw();
 }
 
 void ListItem::onMouseOut(MouseEvent&)
 {
     removeEventListener(MouseEvent::MOUSE_OUT, Listener::method(this, &ListItem::onMouseOut));
     _mouseOver = false;
-    invalidate();
+    queueDraw();
 }
 
 const ItemValue& ListItem::set_data(const ItemValue& value)
 {
     _data = value;
-    invalidate();
+    queueDraw();
     return _data;
 }
 
 bool ListItem::set_selected(bool value)
 {
     _selected = value;
-    invalidate();
+    queueDraw();
     return value;
 }
 
 uint32_t ListItem::set_defaultColor(uint32_t value)
 {
     _defaultColor = value;
-    invalidate();
+    queueDraw();
     return value;
 }
 
 uint32_t ListItem::set_selectedColor(uint32_t value)
 {
     _selectedColor = value;
-    invalidate();
+    queueDraw();
     return value;
 }
 
 uint32_t ListItem::set_rolloverColor(uint32_t value)
 {
     _rolloverColor = value;
-    invalidate();
+    queueDraw();
     return value;
 }
 

@@ -129,7 +129,7 @@ double NumericStepper::set_value(double value)
 {
     if (!(value > _maximum) && !(value < _minimum) && !std::isnan(value)) {
         _value = value;
-        invalidate();
+        queueDraw();
     }
     return value;
 }
@@ -144,7 +144,7 @@ double NumericStepper::set_step(double value)
 int NumericStepper::set_labelPrecision(int value)
 {
     _labelPrecision = value;
-    invalidate();
+    queueDraw();
     return value;
 }
 
@@ -153,7 +153,7 @@ double NumericStepper::set_maximum(double value)
     _maximum = value;
     if (_value > _maximum) {
         _value = _maximum;
-        invalidate();
+        queueDraw();
     }
     return value;
 }
@@ -163,7 +163,7 @@ double NumericStepper::set_minimum(double value)
     _minimum = value;
     if (_minimum > _value) {
         _value = _minimum;
-        invalidate();
+        queueDraw();
     }
     return value;
 }
@@ -185,7 +185,7 @@ void NumericStepper::increment()
 {
     if (!(_maximum < _value + _step)) {
         _value += _step;
-        invalidate();
+        queueDraw();
         sendChange();
     }
 }
@@ -194,7 +194,7 @@ void NumericStepper::decrement()
 {
     if (!(_value - _step < _minimum)) {
         _value -= _step;
-        invalidate();
+        queueDraw();
         sendChange();
     }
 }
@@ -250,7 +250,7 @@ void NumericStepper::onValueTextChange(Event& event)
     const double number = parseLeadingNumber(_valueText->get_text());
     if (!(number > _maximum) && !(number < _minimum) && !std::isnan(number)) {
         _value = number;
-        invalidate();
+        queueDraw();
         sendChange();
     }
 }

@@ -57,28 +57,28 @@ void Panel::draw()
 int Panel::set_color(int value)
 {
     _color = value;
-    invalidate();
+    queueDraw();
     return value;
 }
 
 int Panel::set_gridSize(int value)
 {
     _gridSize = value;
-    invalidate();
+    queueDraw();
     return value;
 }
 
 bool Panel::set_showGrid(bool value)
 {
     _showGrid = value;
-    invalidate();
+    queueDraw();
     return value;
 }
 
 int Panel::set_gridColor(int value)
 {
     _gridColor = value;
-    invalidate();
+    queueDraw();
     return value;
 }
 

@@ -64,7 +64,7 @@ void PushButton::draw()
 std::string PushButton::set_label(const std::string& value)
 {
     _labelText = value;
-    invalidate();
+    queueDraw();
     return _labelText;
 }
 

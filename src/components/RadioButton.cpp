@@ -132,7 +132,7 @@ bool RadioButton::set_selected(bool value)
 std::string RadioButton::set_label(const std::string& value)
 {
     _labelText = value;
-    invalidate();
+    queueDraw();
     return _labelText;
 }
 

@@ -77,14 +77,14 @@ double ScrollBar::setThumbPercent(double fraction)
 int ScrollBar::set_pageSize(int value)
 {
     _scrollSlider->set_pageSize(value);
-    invalidate();
+    queueDraw();
     return value;
 }
 
 bool ScrollBar::set_autoHide(bool value)
 {
     _autoHide = value;
-    invalidate();
+    queueDraw();
     return value;
 }
 

@@ -74,7 +74,7 @@ void ScrollPane::onScroll(Event&)
 
 void ScrollPane::onResize(Event&)
 {
-    invalidate();
+    queueDraw();
 }
 
 bool ScrollPane::set_dragContent(bool value)

@@ -25,7 +25,7 @@ public:
     void init() override;
     void addChildren() override;
     void draw() override;
-    void update() { invalidate(); }
+    void update() { queueDraw(); }
 
     void onScroll(platform::events::Event& event);
     void onResize(platform::events::Event& event);

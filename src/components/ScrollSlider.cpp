@@ -130,14 +130,14 @@ void ScrollSlider::onSlide(MouseEvent&)
 double ScrollSlider::setThumbPercent(double fraction)
 {
     _thumbPercent = std::min(fraction, 1.0);
-    invalidate();
+    queueDraw();
     return fraction;
 }
 
 int ScrollSlider::set_pageSize(int value)
 {
     _pageSize = value;
-    invalidate();
+    queueDraw();
     return value;
 }
 

@@ -199,7 +199,7 @@ double Slider::set_tick(double v)
 bool Slider::set_backClick(bool b)
 {
     _backClick = b;
-    invalidate();
+    queueDraw();
     return b;
 }
 

@@ -79,28 +79,28 @@ void Text::onChange(platform::events::Event& event)
 std::string Text::set_text(const std::string& value)
 {
     _text = value;
-    invalidate();
+    queueDraw();
     return value;
 }
 
 bool Text::set_editable(bool value)
 {
     _editable = value;
-    invalidate();
+    queueDraw();
     return value;
 }
 
 bool Text::set_selectable(bool value)
 {
     _selectable = value;
-    invalidate();
+    queueDraw();
     return value;
 }
 
 bool Text::set_html(bool value)
 {
     _html = value;
-    invalidate();
+    queueDraw();
     return value;
 }
 

@@ -54,20 +54,20 @@ DisplayObjectPtr VBox::removeChildAt(int index)
 
 void VBox::onResize(Event&)
 {
-    invalidate();
+    queueDraw();
 }
 
 double VBox::set_spacing(double value)
 {
     _spacing = value;
-    invalidate();
+    queueDraw();
     return value;
 }
 
 std::string VBox::set_alignment(const std::string& value)
 {
     _alignment = value;
-    invalidate();
+    queueDraw();
     return value;
 }
 
@@ -83,14 +83,14 @@ void VBox::draw()
     const auto kids = children();
     for (const auto& child : kids) {
         placeY(*child, y);
-        const double w = childWidth(*child);
+        const double w = child->width();
         if (child->visible()) {
-            const double h = childHeight(*child);
+            const double h = child->height();
             y += h + _spacing;
             _height += h;
             if (w > _width) _width = w;
         }
-        if (debug) graphics()->drawRect(child->x(), child->y(), w, childHeight(*child));
+        if (debug) graphics()->drawRect(child->x(), child->y(), w, child->height());
         _width = std::max(_width, w);
     }
     doAlignment();
@@ -104,9 +104,9 @@ void VBox::doAlignment()
         if (_alignment == LEFT)
             placeX(*child, 0);
         else if (_alignment == RIGHT)
-            placeX(*child, _width - childWidth(*child));
+            placeX(*child, _width - child->width());
         else if (_alignment == CENTER)
-            placeX(*child, (_width - childWidth(*child)) / 2);
+            placeX(*child, (_width - child->width()) / 2);
     }
 }
 

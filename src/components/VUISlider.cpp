@@ -27,7 +27,7 @@ void VUISlider::init()
     setSize(20, 146);
 }
 
-double VUISlider::get_width() const
+double VUISlider::width() const
 {
     if (!_label) return _width;
     return std::max(_width, _label->get_width());

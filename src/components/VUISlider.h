@@ -16,7 +16,7 @@ public:
     void init() override;
     void draw() override;
     void positionLabel() override;
-    double get_width() const override;
+    double width() const override;
 };
 
 } // namespace components

@@ -110,7 +110,7 @@ void WindowComponent::draw()
     _panel->draw();
 }
 
-double WindowComponent::get_height() const
+double WindowComponent::height() const
 {
     return _panel && _panel->parent() == this ? _height : 20;
 }
@@ -173,7 +173,7 @@ void WindowComponent::onClose(Event&)
 int WindowComponent::set_color(int value)
 {
     _color = value;
-    invalidate();
+    queueDraw();
     return value;
 }
 
@@ -209,7 +209,7 @@ bool WindowComponent::set_hasMinimizeButton(bool value)
         else if (_minimizeButton->parent() == this)
             removeChild(_minimizeButton);
     }
-    invalidate();
+    queueDraw();
     return value;
 }
 
@@ -221,7 +221,7 @@ bool WindowComponent::set_hasCloseButton(bool value)
         _titleBar->content->addChild(_closeButton);
     else if (_closeButton->parent() == _titleBar->content.get())
         _titleBar->content->removeChild(_closeButton);
-    invalidate();
+    queueDraw();
     return value;
 }
 

@@ -36,7 +36,7 @@ public:
     void init() override;
     void addChildren() override;
     void draw() override;
-    double get_height() const override;
+    double height() const override;
     // Into the content panel's content.
     platform::display::DisplayObjectPtr addChild(platform::display::DisplayObjectPtr child) override;
     // Onto the window itself, above everything in it, unclipped.
