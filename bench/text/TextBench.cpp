@@ -3,7 +3,13 @@
 //    layout code do; nothing changed, so no layout and no raster runs (counters show it).
 //  - BM_PlainPangoRelayout: what a frame would cost if those 1,000 labels were laid out again.
 //  - BM_RelayoutOneLabel vs BM_PlainPangoOneLayout: changing one label's text and measuring it, in microseconds.
+//  - BM_BitmapCounterLabel vs BM_SetTheCountersTileIdsDirectly: a bitmap-font HUD counter changing every frame.
 
+#include "platform/display/BitmapData.h"
+#include "platform/display/Tile.h"
+#include "platform/display/Tilemap.h"
+#include "platform/text/BitmapFont.h"
+#include "platform/text/BitmapTextField.h"
 #include "platform/text/Font.h"
 #include "platform/text/TextField.h"
 #include "support/RatioMain.h"
@@ -11,6 +17,8 @@
 #include <benchmark/benchmark.h>
 #include <pango/pangocairo.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -124,7 +132,55 @@ void BM_RelayoutAndRasterOneLabel(benchmark::State& state)
 }
 BENCHMARK(BM_RelayoutAndRasterOneLabel)->Unit(benchmark::kMicrosecond);
 
+// A HUD counter: a bitmap label showing a new four-digit number every frame, against setting the same four
+// tiles' ids directly (what the label's tiles end up showing, with no layout around it).
+platform::text::BitmapFontPtr dinUi()
+{
+    auto read = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    };
+    std::string png = read(std::string(QUARVEL_FONT_DIR) + "/din_ui/din_ui.png");
+    auto image = platform::display::BitmapData::decode(reinterpret_cast<const uint8_t*>(png.data()), png.size());
+    return BitmapFont::fromAngelCode(image, read(std::string(QUARVEL_FONT_DIR) + "/din_ui/din_ui.xml"));
+}
+
+void BM_BitmapCounterLabel(benchmark::State& state)
+{
+    auto font = dinUi();
+    auto label = BitmapTextField::create(font, "1000");
+    std::string text = "0000";
+    int n = 0;
+    for (auto _ : state) {
+        int value = 1000 + (n++ % 9000);
+        for (int k = 3; k >= 0; --k, value /= 10) text[k] = char('0' + value % 10);
+        label->setText(text);
+        benchmark::DoNotOptimize(label->textWidth());
+    }
+}
+BENCHMARK(BM_BitmapCounterLabel);
+
+void BM_SetTheCountersTileIdsDirectly(benchmark::State& state)
+{
+    auto font = dinUi();
+    auto map = platform::display::Tilemap::create(64, 16, font->tileset());
+    std::vector<std::shared_ptr<platform::display::Tile>> tiles;
+    for (int k = 0; k < 4; ++k) tiles.push_back(map->addTile(platform::display::Tile::create(0, k * 8.0, 0)));
+    std::string text = "0000";
+    int n = 0;
+    for (auto _ : state) {
+        int value = 1000 + (n++ % 9000);
+        for (int k = 3; k >= 0; --k, value /= 10) text[k] = char('0' + value % 10);
+        for (int k = 0; k < 4; ++k) tiles[k]->setId(font->glyph(char32_t(text[k]))->tileId);
+        benchmark::DoNotOptimize(tiles[0]->id());
+    }
+}
+BENCHMARK(BM_SetTheCountersTileIdsDirectly);
+
 } // namespace
 
 QUARVEL_BENCHMARK_RATIOS({{"BM_UnchangedLabels", "BM_PlainPangoRelayout"},
-                          {"BM_RelayoutOneLabel", "BM_PlainPangoOneLayout"}})
+                          {"BM_RelayoutOneLabel", "BM_PlainPangoOneLayout"},
+                          {"BM_BitmapCounterLabel", "BM_SetTheCountersTileIdsDirectly"}})

@@ -14,6 +14,8 @@
 #include "util/UI.h"
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace components {
 
@@ -25,6 +27,11 @@ namespace {
 // The fonts loaded so far, by name, per runtime context.
 struct FontCache {
     std::map<std::string, platform::text::BitmapFontPtr> fonts;
+};
+
+// The labels waiting for each font on its way (with the load number each waits with), per runtime context.
+struct FontLoads {
+    std::map<std::string, std::vector<std::pair<std::weak_ptr<BitmapLabel>, unsigned>>> waiting;
 };
 } // namespace
 
@@ -91,71 +98,105 @@ std::string BitmapLabel::set_fontName(const std::string& value)
 void BitmapLabel::startLoad()
 {
     loading = true;
-    _fontImage.reset();
     const unsigned id = ++_loadId;
     std::weak_ptr<BitmapLabel> weak = std::static_pointer_cast<BitmapLabel>(shared_from_this());
+    // One load per font name: a label that asks for a font already on its way waits for that load.
+    auto& waiting = platform::runtime::RuntimeContext::current().get<FontLoads>().waiting;
+    auto [entry, first] = waiting.try_emplace(_fontName);
+    entry->second.push_back({weak, id});
+    if (!first) return;
+    const std::string name = _fontName;
     auto doFetch = fetch ? fetch : Fetch(&BitmapLabel::defaultFetch);
-    doFetch(fontPath(_fontName, "png"), [weak, id](std::optional<std::string> bytes, const std::string& error) {
-        auto self = weak.lock();
-        if (!self || self->_loadId != id) return; // dropped by cleanup, or replaced
-        self->fontImageLoaded(std::move(bytes), error);
+    doFetch(fontPath(name, "png"), [name](std::optional<std::string> bytes, const std::string& error) {
+        fontImageLoaded(name, std::move(bytes), error);
     });
 }
 
-void BitmapLabel::fontImageLoaded(std::optional<std::string> bytes, const std::string& error)
+// Whether a label still waits for the load of font `name`; a load nobody waits for any more is dropped (its
+// result ignored, nothing cached).
+bool BitmapLabel::anyoneWaitsFor(const std::string& name)
 {
+    auto* loads = platform::runtime::RuntimeContext::findLive<FontLoads>();
+    if (!loads) return false;
+    auto entry = loads->waiting.find(name);
+    if (entry == loads->waiting.end()) return false;
+    for (const auto& [weak, id] : entry->second) {
+        auto label = weak.lock();
+        if (label && label->_loadId == id && label->_fontName == name) return true;
+    }
+    loads->waiting.erase(entry);
+    return false;
+}
+
+void BitmapLabel::fontImageLoaded(const std::string& name, std::optional<std::string> bytes, const std::string& error)
+{
+    if (!anyoneWaitsFor(name)) return;
     if (!bytes) {
-        loadFailed("unable to load font image: " + error);
+        loadEnded(name, nullptr, "unable to load font image: " + error);
         return;
     }
-    _fontImage = platform::display::BitmapData::decode(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size());
-    if (!_fontImage) {
-        loadFailed("font image is not a picture");
+    auto image = platform::display::BitmapData::decode(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size());
+    if (!image) {
+        loadEnded(name, nullptr, "font image is not a picture");
         return;
     }
-    const std::string path = fontPath(_fontName, "xml");
+    const std::string path = fontPath(name, "xml");
     QLOG("font image loaded, loading font XML:", assetURL, path);
-    const unsigned id = _loadId;
-    std::weak_ptr<BitmapLabel> weak = std::static_pointer_cast<BitmapLabel>(shared_from_this());
     auto doFetch = fetch ? fetch : Fetch(&BitmapLabel::defaultFetch);
-    doFetch(path, [weak, id](std::optional<std::string> xml, const std::string& why) {
-        auto self = weak.lock();
-        if (!self || self->_loadId != id) return;
+    doFetch(path, [name, image](std::optional<std::string> xml, const std::string& why) {
+        if (!anyoneWaitsFor(name)) return;
         if (!xml) {
-            self->loadFailed("unable to load font XML:" + why);
+            loadEnded(name, nullptr, "unable to load font XML:" + why);
             return;
         }
         QLOG("font load complete, initializing bitmap font");
-        self->buildFont(*xml);
+        auto font = BitmapFont::fromAngelCode(image, *xml);
+        if (!font) {
+            loadEnded(name, nullptr, "font descriptor could not be read");
+            return;
+        }
+        fontCache()[name] = font;
+        QLOG("font init complete:", name);
+        loadEnded(name, font, "");
     });
 }
 
-void BitmapLabel::buildFont(const std::string& xml)
+void BitmapLabel::loadEnded(const std::string& name, const platform::text::BitmapFontPtr& font, const std::string& what)
 {
-    auto font = BitmapFont::fromAngelCode(_fontImage, xml);
-    _fontImage.reset();
-    if (!font) {
-        loadFailed("font descriptor could not be read");
-        return;
+    auto* loads = platform::runtime::RuntimeContext::findLive<FontLoads>();
+    if (!loads) return;
+    auto entry = loads->waiting.find(name);
+    if (entry == loads->waiting.end()) return;
+    auto labels = std::move(entry->second);
+    loads->waiting.erase(entry);
+    for (const auto& [weak, id] : labels) {
+        auto label = weak.lock();
+        // Dropped by cleanup, or waiting for another load by now.
+        if (!label || label->_loadId != id || label->_fontName != name) continue;
+        if (font)
+            label->fontArrived();
+        else
+            label->loadFailed(what);
     }
-    fontCache()[_fontName] = font;
+}
+
+void BitmapLabel::fontArrived()
+{
     loading = false;
-    QLOG("font init complete:", _fontName);
     queueDraw();
     updateBorderStyle();
-    loadEnded();
+    takePendingFontName();
 }
 
 void BitmapLabel::loadFailed(const std::string& what)
 {
     // The label stays without text but takes later font changes.
     QLOG("ERROR: ", what, " (font ", _fontName, ")");
-    _fontImage.reset();
     loading = false;
-    loadEnded();
+    takePendingFontName();
 }
 
-void BitmapLabel::loadEnded()
+void BitmapLabel::takePendingFontName()
 {
     if (!_pendingFontName) return;
     std::string next = *_pendingFontName;
@@ -376,7 +417,6 @@ void BitmapLabel::cleanup()
     ++_loadId;
     loading = false;
     _pendingFontName.reset();
-    _fontImage.reset();
     disposeTextField();
 }
 

@@ -86,10 +86,13 @@ public:
 
 private:
     void startLoad();
-    void fontImageLoaded(std::optional<std::string> bytes, const std::string& error);
-    void buildFont(const std::string& xml);
+    static void fontImageLoaded(const std::string& name, std::optional<std::string> bytes, const std::string& error);
+    // Hands the end of the load of font `name` (the font, or null and why) to every label still waiting for it.
+    static void loadEnded(const std::string& name, const platform::text::BitmapFontPtr& font, const std::string& what);
+    static bool anyoneWaitsFor(const std::string& name);
+    void fontArrived();
     void loadFailed(const std::string& what);
-    void loadEnded();
+    void takePendingFontName();
     void makeTextField(const platform::text::BitmapFontPtr& font);
     void disposeTextField();
     static void defaultFetch(const std::string& path, FetchDone done);
@@ -107,9 +110,9 @@ private:
     bool sharedTilemap = true;
     std::shared_ptr<platform::display::Tilemap> tilemap;
 
-    // Font load state: the page image of the load in flight, its number (a result of an older load, or of a
-    // load dropped by cleanup, is ignored) and a name asked for while it ran.
-    platform::display::BitmapDataPtr _fontImage;
+    // Font load state: the number of the load this label waits for (the end of an older load, or of a load
+    // dropped by cleanup, is ignored) and a name asked for while it ran. One load per font name runs at a time;
+    // every label asking for that name meanwhile waits for it.
     unsigned _loadId = 0;
     std::optional<std::string> _pendingFontName;
 };

@@ -108,8 +108,14 @@ public:
     double mouseX() const;
     double mouseY() const;
 
-    // Marks the object for re-rendering (and every ancestor, up to the stage).
+    // Marks the object for re-rendering (and every ancestor, up to the stage), and counts a change of the
+    // display list (noteTreeChange).
     void invalidate();
+    // How many times the display list changed in a way that may change what lies under a still pointer: moves,
+    // adds and removes, visibility, content, and the pointer flags (mouseEnabled, mouseChildren, hand cursor).
+    // Only ever grows; the stage compares it to skip its per-frame roll-over check when nothing changed.
+    static uint64_t treeChanges();
+    static void noteTreeChange();
     bool isRenderDirty() const { return _renderDirty; }
     void clearRenderDirty() { _renderDirty = false; }
 

@@ -44,7 +44,11 @@ public:
 
     // False: this container is the target for hits on any of its descendants.
     bool mouseChildren() const { return _mouseChildren; }
-    void setMouseChildren(bool value) { _mouseChildren = value; }
+    void setMouseChildren(bool value)
+    {
+        if (value != _mouseChildren) noteTreeChange();
+        _mouseChildren = value;
+    }
 
     // List bookkeeping only, for light containers that must not pay for stage propagation: inserts at `index`
     // (a child of another container leaves it through its removeChild first; a child of this one is moved),

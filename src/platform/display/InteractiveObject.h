@@ -11,7 +11,11 @@ class InteractiveObject : public DisplayObject {
 public:
     // False: the object is never the target of a pointer event (its children still may be).
     bool mouseEnabled() const { return _mouseEnabled; }
-    void setMouseEnabled(bool value) { _mouseEnabled = value; }
+    void setMouseEnabled(bool value)
+    {
+        if (value != _mouseEnabled) noteTreeChange();
+        _mouseEnabled = value;
+    }
     bool doubleClickEnabled() const { return _doubleClickEnabled; }
     void setDoubleClickEnabled(bool value) { _doubleClickEnabled = value; }
     bool tabEnabled() const { return _tabEnabled; }

@@ -22,9 +22,17 @@ public:
 
     // With buttonMode and useHandCursor the pointer shows a hand while it is over this sprite's subtree.
     bool buttonMode() const { return _buttonMode; }
-    void setButtonMode(bool value) { _buttonMode = value; }
+    void setButtonMode(bool value)
+    {
+        if (value != _buttonMode) noteTreeChange();
+        _buttonMode = value;
+    }
     bool useHandCursor() const { return _useHandCursor; }
-    void setUseHandCursor(bool value) { _useHandCursor = value; }
+    void setUseHandCursor(bool value)
+    {
+        if (value != _useHandCursor) noteTreeChange();
+        _useHandCursor = value;
+    }
 
     // Follows the pointer from now on (any pointer move, inside the sprite or not) keeping the grab offset in
     // the parent's coordinates, or with its origin on the pointer when lockCenter. With bounds (parent

@@ -30,35 +30,39 @@ geom::Point& sharedPointer()
     return runtime::RuntimeContext::current().get<LastPointer>().point;
 }
 
-geom::Matrix childMatrix(const DisplayObject& child, const geom::Matrix& parentToStage)
+// Point p of a parent's coordinates in the child's own (false when the child's transform cannot be undone, as
+// with a zero scale: such a child shows nothing to hit). Each level inverts only its own local matrix.
+bool toChildLocal(const DisplayObject& child, const geom::Point& p, geom::Point& local)
 {
-    geom::Matrix m = child.localMatrix();
-    m.concat(parentToStage);
-    return m;
+    const geom::Matrix m = child.localMatrix();
+    const double det = m.a * m.d - m.b * m.c;
+    if (det == 0 || !std::isfinite(det)) return false;
+    local = m.inverted().transformPoint(p);
+    return true;
 }
 
-bool contentHit(const DisplayObject& object, const geom::Matrix& toStage, const geom::Point& p,
+bool contentHit(const DisplayObject& object, const geom::Point& local, const geom::Point& stagePoint,
                 bool includeInteractive);
 
-// Whether stage point p survives the object's own clip: its scroll rectangle and its mask.
-bool passesClip(const DisplayObject& object, const geom::Matrix& toStage, const geom::Point& p)
+// Whether the point survives the object's own clip: its scroll rectangle and its mask.
+bool passesClip(const DisplayObject& object, const geom::Point& local, const geom::Point& stagePoint)
 {
     if (const auto& rect = object.scrollRect()) {
-        geom::Point local = toStage.inverted().transformPoint(p);
         if (!rect->contains(local.x, local.y)) return false;
     }
     if (const auto& mask = object.mask()) {
         // The mask shape clips wherever it is, visible or not.
-        if (!contentHit(*mask, mask->concatenatedMatrix(), p, true)) return false;
+        geom::Point inMask = mask->concatenatedMatrix().inverted().transformPoint(stagePoint);
+        if (!contentHit(*mask, inMask, stagePoint, true)) return false;
     }
     return true;
 }
 
-// Whether p lies on what the object shows: its own content and its non-interactive children (with
-// includeInteractive, every descendant).
-bool contentHit(const DisplayObject& object, const geom::Matrix& toStage, const geom::Point& p, bool includeInteractive)
+// Whether the point (in the object's coordinates) lies on what the object shows: its own content and its
+// non-interactive children (with includeInteractive, every descendant).
+bool contentHit(const DisplayObject& object, const geom::Point& local, const geom::Point& stagePoint,
+                bool includeInteractive)
 {
-    geom::Point local = toStage.inverted().transformPoint(p);
     if (object.hitTestContent(local.x, local.y)) return true;
     const auto* container = object.asContainer();
     if (!container) return false;
@@ -67,16 +71,18 @@ bool contentHit(const DisplayObject& object, const geom::Matrix& toStage, const 
         const DisplayObject& child = **it;
         if (!child.visible() || child.isMask()) continue;
         if (child.asInteractive() && !includeInteractive) continue;
-        geom::Matrix m = childMatrix(child, toStage);
-        if (!passesClip(child, m, p)) continue;
-        if (contentHit(child, m, p, includeInteractive)) return true;
+        geom::Point childLocal;
+        if (!toChildLocal(child, local, childLocal)) continue;
+        if (!passesClip(child, childLocal, stagePoint)) continue;
+        if (contentHit(child, childLocal, stagePoint, includeInteractive)) return true;
     }
     return false;
 }
 
-// The topmost interactive object under p among the container's descendants. Non-interactive objects never
-// become the target and never stop the search for objects beneath them.
-InteractiveObject* hitInside(const DisplayObjectContainer& container, const geom::Matrix& toStage, const geom::Point& p)
+// The topmost interactive object under the point (in the container's coordinates) among the container's
+// descendants. Non-interactive objects never become the target and never stop the search for objects beneath.
+InteractiveObject* hitInside(const DisplayObjectContainer& container, const geom::Point& local,
+                             const geom::Point& stagePoint)
 {
     const auto& children = container.children();
     for (auto it = children.rbegin(); it != children.rend(); ++it) {
@@ -84,13 +90,15 @@ InteractiveObject* hitInside(const DisplayObjectContainer& container, const geom
         if (!child.visible() || child.isMask()) continue;
         auto* interactive = child.asInteractive();
         if (!interactive) continue;
-        geom::Matrix m = childMatrix(child, toStage);
-        if (!passesClip(child, m, p)) continue;
+        geom::Point childLocal;
+        if (!toChildLocal(child, local, childLocal)) continue;
+        if (!passesClip(child, childLocal, stagePoint)) continue;
         auto* sub = child.asContainer();
         if (sub && sub->mouseChildren()) {
-            if (auto* hit = hitInside(*sub, m, p)) return hit;
+            if (auto* hit = hitInside(*sub, childLocal, stagePoint)) return hit;
         }
-        if (interactive->mouseEnabled() && contentHit(child, m, p, sub && !sub->mouseChildren())) return interactive;
+        if (interactive->mouseEnabled() && contentHit(child, childLocal, stagePoint, sub && !sub->mouseChildren()))
+            return interactive;
     }
     return nullptr;
 }
@@ -209,7 +217,8 @@ void Stage::handleError(const std::exception& error)
 InteractiveObject* Stage::hitTarget(double stageX, double stageY)
 {
     if (!(stageX >= 0 && stageY >= 0 && stageX < _width && stageY < _height)) return this;
-    InteractiveObject* hit = hitInside(*this, geom::Matrix(), {stageX, stageY});
+    const geom::Point p{stageX, stageY};
+    InteractiveObject* hit = hitInside(*this, p, p);
     return hit ? hit : this;
 }
 
@@ -248,6 +257,7 @@ void Stage::handleSdlEvent(const SDL_Event& event)
 
 void Stage::setPointer(double x, double y)
 {
+    _hoverChecked = false;
     _pointer = {x, y};
     _pointerKnown = true;
     sharedPointer() = _pointer;
@@ -368,6 +378,7 @@ void Stage::onTextInput(const char* text)
 
 void Stage::onWindowEvent(const SDL_WindowEvent& window)
 {
+    _hoverChecked = false;
     switch (window.event) {
     case SDL_WINDOWEVENT_SIZE_CHANGED:
         setStageSize(window.data1, window.data2);
@@ -499,11 +510,21 @@ void Stage::enterFrame(long long /*nowMs*/)
 {
     auto self = weak_from_this().lock();
     events::EventDispatcher::broadcastEnterFrame();
-    // Objects that appeared under (or left from under) a still pointer are noticed once per frame.
+    // Objects that appeared under (or left from under) a still pointer are noticed once per frame. When neither
+    // the pointer nor the display list changed since the last check, its answer still holds: no walk.
     if (_pointerKnown && (_pointerInside || _leftDown || _rightDown)) {
+        const uint64_t changes = treeChanges();
+        if (_hoverChecked && changes == _hoverCheckChanges && _pointer.x == _hoverCheckPoint.x &&
+            _pointer.y == _hoverCheckPoint.y)
+            return;
+        ++_hoverWalks;
         InteractiveObject* target = hitTarget(_pointer.x, _pointer.y);
         updateHover(target);
         updateCursor(target);
+        // Taken before the listeners of this check ran: whatever they changed is looked at next frame.
+        _hoverChecked = true;
+        _hoverCheckChanges = changes;
+        _hoverCheckPoint = _pointer;
     }
 }
 

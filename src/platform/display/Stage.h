@@ -82,6 +82,8 @@ public:
     InteractiveObject* hitTarget(double stageX, double stageY);
     // The pointer shape now shown.
     CursorKind cursor() const { return _cursor; }
+    // How many per-frame roll-over checks walked the display list (for tests and benchmarks).
+    uint64_t hoverWalks() const { return _hoverWalks; }
 
     // app::LoopClient
     void handleSdlEvent(const SDL_Event& event) override;
@@ -135,6 +137,11 @@ private:
     Weak _overTarget;
     std::vector<Weak> _rollChain; // target first, then its ancestors (the stage excluded)
     uint16_t _modifiers = 0; // SDL_Keymod of the last key event
+    // The last per-frame roll-over check: the pointer and the display list's change count it looked at.
+    bool _hoverChecked = false;
+    uint64_t _hoverCheckChanges = 0;
+    geom::Point _hoverCheckPoint;
+    uint64_t _hoverWalks = 0;
     bool _textInputOn = false;
 
     CursorKind _cursor = CursorKind::ARROW;

@@ -122,12 +122,10 @@ namespace platform::text {
 
 std::shared_ptr<display::Tilemap> BitmapFont::sharedTilemap()
 {
-    if (!_sharedTilemap) {
-        int w = _image ? _image->width() : 0;
-        int h = _image ? _image->height() : 0;
-        _sharedTilemap = display::Tilemap::create(w, h, _tileset, true);
-    }
-    return _sharedTilemap;
+    // A display object has one parent: each label gets a map of its own, over the one shared tile set.
+    int w = _image ? _image->width() : 0;
+    int h = _image ? _image->height() : 0;
+    return display::Tilemap::create(w, h, _tileset, true);
 }
 
 } // namespace platform::text

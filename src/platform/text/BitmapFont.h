@@ -39,7 +39,8 @@ public:
     const display::BitmapDataPtr& image() const { return _image; }
     // The page image with one rectangle per glyph (id = BitmapGlyph::tileId).
     const display::TilesetPtr& tileset() const { return _tileset; }
-    // A tile map over the tile set, the size of the page, made on first use, for labels that share one.
+    // A new tile map over the font's shared tile set, the size of the page, for a label that shows its glyphs in
+    // a page-sized map (labels share the tile set and the page image, never one display object).
     std::shared_ptr<display::Tilemap> sharedTilemap();
 
 private:
@@ -54,7 +55,6 @@ private:
     std::unordered_map<char32_t, size_t> _byCode;
     display::BitmapDataPtr _image;
     display::TilesetPtr _tileset;
-    std::shared_ptr<display::Tilemap> _sharedTilemap;
 };
 
 using BitmapFontPtr = std::shared_ptr<BitmapFont>;

@@ -7,6 +7,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <string_view>
+#include <utility>
 
 namespace platform::text {
 
@@ -16,6 +19,31 @@ geom::ColorTransform tint(uint32_t rgb)
 {
     return geom::ColorTransform(0, 0, 0, 1, double((rgb >> 16) & 0xFF), double((rgb >> 8) & 0xFF), double(rgb & 0xFF),
                                 0);
+}
+
+// Display-pixel offsets of the border copies of each style.
+struct BorderOffsets {
+    const std::pair<double, double>* offsets;
+    size_t count;
+};
+
+BorderOffsets borderOffsetsOf(TextBorderStyle style)
+{
+    static const std::pair<double, double> SHADOW[] = {{1, 1}};
+    static const std::pair<double, double> OUTLINE[] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0},
+                                                        {1, 0},   {-1, 1}, {0, 1},  {1, 1}};
+    static const std::pair<double, double> OUTLINE_FAST[] = {{-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
+    switch (style) {
+    case TextBorderStyle::SHADOW:
+        return {SHADOW, std::size(SHADOW)};
+    case TextBorderStyle::OUTLINE:
+        return {OUTLINE, std::size(OUTLINE)};
+    case TextBorderStyle::OUTLINE_FAST:
+        return {OUTLINE_FAST, std::size(OUTLINE_FAST)};
+    case TextBorderStyle::NONE:
+        break;
+    }
+    return {nullptr, 0};
 }
 
 } // namespace
@@ -119,24 +147,57 @@ void BitmapTextField::update()
     layoutGlyphs();
 }
 
+void BitmapTextField::placeTile(display::TileContainer& container, size_t index, int id, double x, double y)
+{
+    if (index < size_t(container.numTiles())) {
+        const auto& tile = container.tiles()[index];
+        tile->setId(id);
+        tile->setX(x);
+        tile->setY(y);
+        return;
+    }
+    std::shared_ptr<display::Tile> tile;
+    if (_spareTiles.empty()) {
+        tile = display::Tile::create(id, x, y);
+    } else {
+        tile = std::move(_spareTiles.back());
+        _spareTiles.pop_back();
+        tile->setId(id);
+        tile->setX(x);
+        tile->setY(y);
+    }
+    container.addTile(tile);
+}
+
+void BitmapTextField::trimTiles(display::TileContainer& container, size_t count)
+{
+    while (size_t(container.numTiles()) > count) {
+        std::shared_ptr<display::Tile> tile = container.tiles().back();
+        container.removeTile(tile);
+        _spareTiles.push_back(std::move(tile));
+    }
+}
+
 void BitmapTextField::layoutGlyphs()
 {
     ++_layoutCount;
-    while (_glyphs->numTiles() > 0) _glyphs->removeTile(_glyphs->getTileAt(_glyphs->numTiles() - 1));
-    while (_border->numTiles() > 0) _border->removeTile(_border->getTileAt(_border->numTiles() - 1));
     _textWidth = _textHeight = 0;
-    if (!_font) return;
+    if (!_font) {
+        trimTiles(*_glyphs, 0);
+        trimTiles(*_border, 0);
+        return;
+    }
 
-    // Native pixel positions; the containers carry the scale.
-    struct Placed {
-        int id;
-        double x, y;
-    };
-    std::vector<Placed> placed;
+    // Native pixel positions; the containers carry the scale. The tiles of the last layout are reused in place
+    // (and the ones it no longer needs kept aside), so a label whose text keeps changing allocates nothing.
+    _placed.clear();
     double penX = 0, widest = 0;
     int lines = _text.empty() ? 0 : 1;
     double lineHeight = _font->lineHeight();
-    for (char32_t c : Utf8::decode(_text)) {
+    const std::string_view bytes(_text);
+    for (size_t at = 0; at < bytes.size();) {
+        char32_t c;
+        at += Utf8::next(bytes, at, c);
         if (c == U'\n') {
             widest = std::max(widest, penX);
             penX = 0;
@@ -146,7 +207,7 @@ void BitmapTextField::layoutGlyphs()
         const BitmapGlyph* g = _font->glyph(c);
         if (!g) continue; // characters the font lacks are skipped
         if (g->rect.width > 0 && g->rect.height > 0)
-            placed.push_back({g->tileId, penX + g->xOffset, (lines - 1) * lineHeight + g->yOffset});
+            _placed.push_back({g->tileId, penX + g->xOffset, (lines - 1) * lineHeight + g->yOffset});
         penX += g->xAdvance;
     }
     widest = std::max(widest, penX);
@@ -157,37 +218,29 @@ void BitmapTextField::layoutGlyphs()
         c->setScaleX(_size);
         c->setScaleY(_size);
     }
-    for (const auto& p : placed) _glyphs->addTile(display::Tile::create(p.id, p.x, p.y));
+    for (size_t k = 0; k < _placed.size(); ++k) placeTile(*_glyphs, k, _placed[k].id, _placed[k].x, _placed[k].y);
+    trimTiles(*_glyphs, _placed.size());
     _glyphs->setColorTransform(_useTextColor ? std::optional<geom::ColorTransform>(_textColorXform) : std::nullopt);
 
     // Border copies, offset in display pixels (so divided by the scale inside the containers).
-    std::vector<std::pair<double, double>> offsets;
-    double d = _borderSize;
-    switch (_borderStyle) {
-    case TextBorderStyle::SHADOW:
-        offsets = {{d, d}};
-        break;
-    case TextBorderStyle::OUTLINE:
-        offsets = {{-d, -d}, {0, -d}, {d, -d}, {-d, 0}, {d, 0}, {-d, d}, {0, d}, {d, d}};
-        break;
-    case TextBorderStyle::OUTLINE_FAST:
-        offsets = {{-d, -d}, {d, -d}, {-d, d}, {d, d}};
-        break;
-    case TextBorderStyle::NONE:
-        break;
+    const BorderOffsets border = borderOffsetsOf(_borderStyle);
+    const double d = _borderSize;
+    const double inv = _size > 0 ? 1.0 / _size : 0.0;
+    size_t borderTiles = 0;
+    for (size_t o = 0; o < border.count; ++o) {
+        const double ox = border.offsets[o].first * d * inv, oy = border.offsets[o].second * d * inv;
+        for (const auto& p : _placed) placeTile(*_border, borderTiles++, p.id, p.x + ox, p.y + oy);
     }
-    double inv = _size > 0 ? 1.0 / _size : 0.0;
-    for (const auto& [ox, oy] : offsets) {
-        for (const auto& p : placed) _border->addTile(display::Tile::create(p.id, p.x + ox * inv, p.y + oy * inv));
-    }
-    _border->setColorTransform(offsets.empty() ? std::nullopt : std::optional<geom::ColorTransform>(_borderColorXform));
-    _border->setVisible(!offsets.empty());
+    trimTiles(*_border, borderTiles);
+    _border->setColorTransform(border.count == 0 ? std::nullopt
+                                                 : std::optional<geom::ColorTransform>(_borderColorXform));
+    _border->setVisible(border.count > 0);
 
     if (_ownTilemap) {
         // The map clips its tiles: make it hold the text and its border (shadow grows right and down only).
         double left = 0, top = 0;
         if (_borderStyle == TextBorderStyle::OUTLINE || _borderStyle == TextBorderStyle::OUTLINE_FAST) left = top = d;
-        double extra = offsets.empty() ? 0 : d;
+        double extra = border.count == 0 ? 0 : d;
         _glyphs->setX(left);
         _glyphs->setY(top);
         _border->setX(left);
@@ -195,7 +248,7 @@ void BitmapTextField::layoutGlyphs()
         _tilemap->setX(-left);
         _tilemap->setY(-top);
         double inkW = 0, inkH = 0;
-        for (const auto& p : placed) {
+        for (const auto& p : _placed) {
             const geom::Rectangle* r = _font->tileset()->rectAt(p.id);
             if (!r) continue;
             inkW = std::max(inkW, (p.x + r->width) * _size);

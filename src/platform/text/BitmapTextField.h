@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace platform::text {
 
@@ -76,6 +77,15 @@ private:
     void init(BitmapFontPtr font, const std::string& text, bool smoothing, std::shared_ptr<display::Tilemap> tilemap);
     void changed();
     void layoutGlyphs();
+    // Shows tile `index` of `container` as glyph tile `id` at (x, y), reusing the tile there or a spare one.
+    void placeTile(display::TileContainer& container, size_t index, int id, double x, double y);
+    // Keeps the first `count` tiles of `container`; the others go to the spares.
+    void trimTiles(display::TileContainer& container, size_t count);
+
+    struct Placed {
+        int id;
+        double x, y;
+    };
 
     BitmapFontPtr _font;
     std::string _text;
@@ -97,6 +107,8 @@ private:
     std::shared_ptr<display::Tilemap> _tilemap;
     std::shared_ptr<display::TileContainer> _glyphs;
     std::shared_ptr<display::TileContainer> _border;
+    std::vector<Placed> _placed; // the last layout's glyphs (kept for its capacity)
+    std::vector<std::shared_ptr<display::Tile>> _spareTiles;
     geom::ColorTransform _textColorXform;
     geom::ColorTransform _borderColorXform;
 };

@@ -47,6 +47,11 @@ size_t decodeOne(std::string_view bytes, size_t i, char32_t& out)
 }
 } // namespace
 
+size_t Utf8::next(std::string_view bytes, size_t at, char32_t& out)
+{
+    return decodeOne(bytes, at, out);
+}
+
 std::u32string Utf8::decode(std::string_view bytes)
 {
     std::u32string out;

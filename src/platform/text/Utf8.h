@@ -12,6 +12,8 @@ namespace platform::text {
 class Utf8 {
 public:
     static std::u32string decode(std::string_view bytes);
+    // Decodes the code point at byte `at` (below bytes.size()) into `out`; returns the bytes it took (at least 1).
+    static size_t next(std::string_view bytes, size_t at, char32_t& out);
     static std::string encode(std::u32string_view chars);
     static std::string encode(char32_t c) { return encode(std::u32string_view(&c, 1)); }
     // Byte offset of character index `index` (clamped to the end).

@@ -1,0 +1,116 @@
+// quarvel: compiled alone
+// A bitmap label whose text keeps changing (a HUD counter) reuses its glyph and border tiles in place and, once
+// its longest text has been shown, allocates nothing; labels of one font each show their own tiles.
+#include "platform/display/BitmapData.h"
+#include "platform/display/Tile.h"
+#include "platform/text/BitmapFont.h"
+#include "platform/text/BitmapTextField.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <fstream>
+#include <new>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Allocations made through operator new while counting is on (this program's own count).
+std::atomic<bool> g_counting{false};
+std::atomic<size_t> g_allocations{0};
+
+} // namespace
+
+// The replacements pair malloc with free themselves; GCC cannot see that through inlined new-expressions.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+void* operator new(std::size_t size)
+{
+    if (g_counting.load(std::memory_order_relaxed)) ++g_allocations;
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+
+using namespace platform::text;
+
+namespace {
+
+std::string readFixture(const std::string& name)
+{
+    std::ifstream in(std::string(QUARVEL_FIXTURES) + "/text/" + name, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+BitmapFontPtr miniFont()
+{
+    std::string png = readFixture("mini.png");
+    auto image = platform::display::BitmapData::decode(reinterpret_cast<const uint8_t*>(png.data()), png.size());
+    return BitmapFont::fromAngelCode(image, readFixture("mini.xml"));
+}
+
+// Each glyph tile's id, in order.
+std::vector<int> idsOf(const platform::display::TileContainer& container)
+{
+    std::vector<int> ids;
+    for (const auto& tile : container.tiles()) ids.push_back(tile->id());
+    return ids;
+}
+
+} // namespace
+
+TEST(BitmapTextReuse, AChangingLabelReusesItsTilesAndAllocatesNothingOnceWarm)
+{
+    auto font = miniFont();
+    ASSERT_TRUE(font);
+    auto label = BitmapTextField::create(font, "ABA");
+    label->setBorderStyle(TextBorderStyle::OUTLINE, 0x000000, 1);
+    const std::vector<std::string> counter = {"A", "AB", "ABA", "BA", "B", "", "ABAB"};
+    for (int round = 0; round < 2; ++round)
+        for (const auto& text : counter) label->setText(text); // warm: every text has been shown
+
+    g_allocations = 0;
+    g_counting = true;
+    for (int frame = 0; frame < 50; ++frame) label->setText(counter[frame % counter.size()]);
+    g_counting = false;
+    EXPECT_EQ(g_allocations.load(), 0u);
+
+    // What the label shows is still exactly its text: one tile per glyph, eight outline copies of each.
+    label->setText("BAB");
+    const int a = font->glyph(U'A')->tileId, b = font->glyph(U'B')->tileId;
+    EXPECT_EQ(idsOf(*label->glyphTileContainer()), (std::vector<int>{b, a, b}));
+    EXPECT_EQ(label->borderTileContainer()->numTiles(), 8 * 3);
+    label->setText("");
+    EXPECT_EQ(label->glyphTileContainer()->numTiles(), 0);
+    EXPECT_EQ(label->borderTileContainer()->numTiles(), 0);
+}
+
+TEST(BitmapTextReuse, LabelsOfOneFontEachShowTheirOwnMapOverTheSharedTileSet)
+{
+    auto font = miniFont();
+    ASSERT_TRUE(font);
+    auto first = BitmapTextField::create(font, "AB", true, font->sharedTilemap());
+    auto second = BitmapTextField::create(font, "BA", true, font->sharedTilemap());
+    ASSERT_NE(first->tilemap(), second->tilemap());
+    EXPECT_EQ(first->tilemap()->parent(), first.get());
+    EXPECT_EQ(second->tilemap()->parent(), second.get());
+    EXPECT_EQ(first->tilemap()->tileset(), font->tileset());
+    EXPECT_EQ(second->tilemap()->tileset(), font->tileset());
+    EXPECT_EQ(first->glyphTileContainer()->tilemap(), first->tilemap().get());
+    EXPECT_EQ(second->glyphTileContainer()->tilemap(), second->tilemap().get());
+    EXPECT_EQ(first->glyphTileContainer()->numTiles(), 2);
+    EXPECT_EQ(second->glyphTileContainer()->numTiles(), 2);
+    EXPECT_EQ(first->tilemap()->width(), font->image()->width());
+}
