@@ -13,9 +13,30 @@
 #include <memory>
 #include <string>
 
+namespace assets {
+class AssetLoader;
+}
+namespace model {
+class User;
+}
+namespace server {
+class RESTClient;
+class RESTClientEvent;
+} // namespace server
+namespace ui {
+class KeyHandler;
+}
+namespace ui::playgames {
+class PlayGamesScreen;
+class LoadGameEvent;
+} // namespace ui::playgames
+
 namespace app {
 
+class Config;
 class Grid;
+class HomeScreen;
+class IBuilderWorld;
 
 class Builder : public platform::display::Sprite {
 public:
@@ -61,6 +82,17 @@ public:
     // Receiver of pasted text; set and cleared by the behaviour canvas.
     static inline std::function<void(const std::string&)> pasteCallback;
 
+    // Where the controller's start takes the game container from: the world singleton, made on first use.
+    // FIXME: set by the world's package until the controller can name the world class itself.
+    static inline std::function<std::shared_ptr<IBuilderWorld>()> worldFactory;
+    // The behaviour graphs' resets on every mode switch (every stateful node, passing the flag on; every live
+    // highlight) and the user's rights on a loaded game (calls its continuation once they are known).
+    // FIXME: installed by the graph and rights packages until the controller can call them directly; while
+    // one is empty there is nothing of it to reset, and the rights step goes on at once.
+    static inline std::function<void(bool)> resetNodesHook;
+    static inline std::function<void()> resetLiveHook;
+    static inline std::function<void(std::function<void()>)> permsInitHook;
+
     // True exactly in build mode (false in play and in live play).
     static bool get_editing() { return mode == BUILD_MODE; }
 
@@ -95,6 +127,16 @@ public:
     {
         if (_drawBg) (this->*_drawBg)();
     }
+    // Lays everything out again for the stage size (the settings window calls it after a view size change).
+    void resizeHandler()
+    {
+        if (_resize) (this->*_resize)();
+    }
+    // The behaviour editor's live play and live stop: switches mode with live play on.
+    void toggleModeLive()
+    {
+        if (_toggleModeLive) (this->*_toggleModeLive)();
+    }
 
     static std::shared_ptr<Builder> create();
     // Inline, like every operation of the class that header-only readers reach, so that the class needs no
@@ -104,13 +146,80 @@ public:
         if (instance == this) instance = nullptr;
     }
 
+    // ---- what the controller owns (held until the process ends unless said otherwise) ----
+    // The keyboard dispatcher, made at the first game load and kept.
+    std::shared_ptr<ui::KeyHandler> keyhandler;
+    std::shared_ptr<model::User> user;
+    std::shared_ptr<IBuilderWorld> world;
+    // Loads the two global button icons.
+    std::shared_ptr<assets::AssetLoader> loader;
+    std::shared_ptr<Config> config;
+    // The home menu and the game browser while shown, else null.
+    std::shared_ptr<HomeScreen> homeScreen;
+    std::shared_ptr<ui::playgames::PlayGamesScreen> playScreen;
+    // The global buttons: edit (a gear, shown while playing) and home (a house, shown while editing).
+    platform::display::SpritePtr editButton;
+    platform::display::SpritePtr homeButton;
+    // The request creating a new game while it runs, else null.
+    std::shared_ptr<server::RESTClient> newGameClient;
+
+    // The icon set's paths (below the asset host) of the two global buttons and the game browser's delete.
+    static inline const std::string ICON_GEAR = "/images/icons/gear.png";
+    static inline const std::string ICON_HOME = "/images/icons/home.png";
+    static inline const std::string ICON_DELETE = "/images/icons/delete.png";
+
+    // ---- start-up (listeners take the event they are registered for) ----
+    void loadConfig(platform::events::Event& event);
+    void init(platform::events::Event& event);
+    void loadGame(int id);
+    void onGameLoaded(platform::events::Event& event);
+    void permissionLoadCallback();
+    void teamsLoadedCallback();
+
+    // ---- menus ----
+    void setupGameScreen(bool mine);
+    void showMyGames(platform::events::Event& event);
+    void showPlayScreen(platform::events::Event& event);
+    void gameSelected(ui::playgames::LoadGameEvent& event);
+    void newGame(platform::events::Event& event);
+    void newGameCreated(server::RESTClientEvent& event);
+    void newGameFailed(server::RESTClientEvent& event);
+    void cleanupMenu();
+    void goHome(platform::events::Event& event);
+
+    // ---- density, layout ----
+    void onResize(platform::events::Event& event);
+    void scaleForMobileScreen();
+
+    // ---- modes and global controls ----
+    void toggleMenu(bool show);
+    void toggleModeFull();
+    void onModeChange(platform::events::Event& event);
+    void toggleMode();
+    void showEditor();
+    void addGlobalButtons(platform::events::Event& event);
+    void onRightClick(platform::events::Event& event);
+    void debugMode(platform::events::Event& event);
+    void onScreenShot(platform::events::Event& event);
+    void takeScreenshot();
+    void handlePaste(const std::string& text);
+
 private:
-    // The operations behind drawBg and resizeFlash; installed by the controller's construction, so a package
-    // that reads the statics without linking the application library never needs their code.
+    // The operations behind drawBg, resizeHandler, toggleModeLive and resizeFlash; installed by the
+    // controller's construction, so a package that reads the statics without linking the application library
+    // never needs their code.
     static inline void (Builder::*_drawBg)() = nullptr;
+    static inline void (Builder::*_resize)() = nullptr;
+    static inline void (Builder::*_toggleModeLive)() = nullptr;
     static inline void (Builder::*_showReturnWindow)() = nullptr;
     void paintBackground();
+    void layOut();
+    void switchLive();
     void showWorldReturnWindow();
+    // Drops the new-game request that answered.
+    void cleanClient(server::RESTClient* client);
+    // The keyboard and toolbar commands of a game on screen; off while the menus are shown.
+    void listenForCommands(bool on);
 
     // The theme's background pattern, the controller's first child.
     platform::display::SpritePtr _background;
@@ -123,8 +232,7 @@ private:
         return {s->mouseX() / screenDensity, s->mouseY() / screenDensity};
     }
 
-    void init();
-    void onAddedToStage(platform::events::Event& event);
+    void construct();
 };
 
 } // namespace app

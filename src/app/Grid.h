@@ -15,7 +15,7 @@
 #include <memory>
 
 namespace game {
-class World;
+class IWorld;
 }
 
 namespace app {
@@ -52,7 +52,7 @@ public:
     static int get_editingLayer() { return _editingLayer; }
     static int set_editingLayer(int layer) { return _editingLayer = layer; }
 
-    static std::shared_ptr<Grid> create(std::shared_ptr<game::World> world, int size)
+    static std::shared_ptr<Grid> create(std::shared_ptr<game::IWorld> world, int size)
     {
         auto grid = std::make_shared<Grid>(std::move(world), size);
         grid->buildGrid();
@@ -64,7 +64,7 @@ public:
     }
 
     // The constructor takes the size as it is: halfSize stays 0 and nothing is redrawn until set_size.
-    Grid(std::shared_ptr<game::World> world, int size) : _world(std::move(world))
+    Grid(std::shared_ptr<game::IWorld> world, int size) : _world(std::move(world))
     {
         if (!instance) instance = this;
         _size = size;
@@ -77,7 +77,7 @@ public:
         toolbar.reset();
     }
 
-    const std::shared_ptr<game::World>& world() const { return _world; }
+    const std::shared_ptr<game::IWorld>& world() const { return _world; }
 
     // Whether the grid edits (listens to the pointer); off until build mode starts.
     bool get_enabled() const { return _enabled; }
@@ -123,7 +123,7 @@ private:
     static inline int _size = 0;
     static inline int _editingLayer = LAYER_FG;
 
-    std::shared_ptr<game::World> _world;
+    std::shared_ptr<game::IWorld> _world;
     bool _enabled = false;
     std::shared_ptr<ui::Tutorial> _tutorial;
 };
