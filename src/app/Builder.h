@@ -143,7 +143,11 @@ public:
     // key function in the application library: its type information comes with the header.
     ~Builder() override
     {
-        if (instance == this) instance = nullptr;
+        if (instance != this) return;
+        instance = nullptr;
+        // The grid goes with its controller, not among the statics at exit, whose order would leave it
+        // reaching a toolbar static that is already gone.
+        grid.reset();
     }
 
     // ---- what the controller owns (held until the process ends unless said otherwise) ----

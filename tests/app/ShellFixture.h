@@ -13,7 +13,10 @@
 #include "components/Style.h"
 #include "model/User.h"
 #include "platform/app/Application.h"
+#include "platform/display/BitmapData.h"
+#include "platform/display/Graphics.h"
 #include "platform/display/Lib.h"
+#include "platform/display/Shape.h"
 #include "platform/display/Stage.h"
 #include "platform/events/KeyboardEvent.h"
 #include "platform/net/ExternalInterface.h"
@@ -196,6 +199,48 @@ protected:
     {
         builder = app::Builder::create();
         stage->addChild(builder);
+    }
+
+    // Starts without a game id on the stand-in (a signed-in user of it), opens game `id` from the home menu's
+    // browser and returns once the first switch is done (into the editor).
+    void startInEditor(servicetest::ServiceStandIn& service, int id = 77)
+    {
+        buildconfig::BuildConfig::gameId = 0;
+        writeConfig(service.baseURL());
+        start();
+        ASSERT_TRUE(builder->homeScreen);
+        builder->homeScreen->playGames();
+        ASSERT_TRUE(builder->playScreen);
+        builder->playScreen->select(id);
+        ASSERT_EQ(app::Builder::mode, app::Builder::BUILD_MODE);
+    }
+
+    // A 24 x 24 icon: a house (roof and walls) or a gear-like ring, as PNG bytes.
+    static std::string iconPng(bool house)
+    {
+        auto shape = platform::display::Shape::create();
+        auto& g = *shape->graphics();
+        g.beginFill(house ? 0xE8A33D : 0x5A8FD6);
+        if (house) {
+            g.moveTo(12, 2);
+            g.lineTo(22, 11);
+            g.lineTo(2, 11);
+            g.lineTo(12, 2);
+            g.drawRect(5, 11, 14, 11);
+        } else {
+            g.drawCircle(12, 12, 10);
+            g.drawCircle(12, 12, 4);
+        }
+        g.endFill();
+        auto bitmap = platform::display::BitmapData::create(24, 24, true, 0);
+        bitmap->draw(*shape);
+        auto png = bitmap->encodePNG(bitmap->rect());
+        return std::string(png.begin(), png.end());
+    }
+    static void serveIcons(servicetest::ServiceStandIn& service)
+    {
+        service.serveFile(app::Builder::ICON_GEAR, iconPng(false));
+        service.serveFile(app::Builder::ICON_HOME, iconPng(true));
     }
 
     // Steps until the icon loader has finished (packaged or failed icons finish within a few frames).

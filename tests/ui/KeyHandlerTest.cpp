@@ -37,7 +37,9 @@ protected:
     void TearDown() override
     {
         KeyHandler::resetAll();
-        app::Builder::playOnly = false;
+        // A controller put on a stage runs its whole start, which sets these.
+        app::Builder::playOnly = app::Builder::bundled = false;
+        app::Builder::mode = app::Builder::gameId = 0;
     }
 
     void press(SDL_Keycode sym, Uint16 mod = KMOD_NONE, bool repeat = false)
