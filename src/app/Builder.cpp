@@ -8,6 +8,7 @@
 #include "buildconfig/BuildConfig.h"
 #include "components/Style.h"
 #include "core/Perms.h"
+#include "model/Metrics.h"
 #include "model/User.h"
 #include "platform/app/Application.h"
 #include "platform/display/Bitmap.h"
@@ -19,6 +20,7 @@
 #include "platform/runtime/Log.h"
 #include "platform/runtime/NumberFormat.h"
 #include "platform/runtime/NumberParse.h"
+#include "platform/runtime/RuntimeContext.h"
 #include "server/IMultiplayerController.h"
 #include "server/RESTClient.h"
 #include "server/RESTClientEvent.h"
@@ -81,6 +83,15 @@ std::shared_ptr<Builder> Builder::create()
 
 void Builder::construct()
 {
+    // The controller and its grid belong to one run: a run that ends takes them off the statics.
+    static const bool hooked = [] {
+        platform::runtime::RuntimeContext::addResetHook([] {
+            instance = nullptr;
+            grid.reset();
+        });
+        return true;
+    }();
+    (void)hooked;
     _drawBg = &Builder::paintBackground;
     _resize = &Builder::layOut;
     _toggleModeLive = &Builder::switchLive;
@@ -133,8 +144,7 @@ void Builder::loadConfig(Event& /*event*/)
 void Builder::init(Event& /*event*/)
 {
     if (config) config->removeEventListener(Event::COMPLETE, this, &Builder::init);
-    // FIXME: the analytics event "loading" / "init" goes out here once the analytics hooks exist; they only
-    // report through a hosting page, which the desktop never has.
+    model::Metrics::trackEvent("loading", "init");
     loader = assets::AssetLoader::create();
     loader->enqueue(ICON_GEAR, std::string("gear"));
     loader->enqueue(ICON_HOME, std::string("home"));
@@ -211,13 +221,9 @@ void Builder::onGameLoaded(Event& /*event*/)
     if (world) world->get_sprite()->removeEventListener(Event::COMPLETE, this, &Builder::onGameLoaded);
     QLOG("** Game Loaded **");
     std::weak_ptr<Builder> self = std::static_pointer_cast<Builder>(shared_from_this());
-    auto next = [self] {
+    core::Perms::init([self] {
         if (auto builder = self.lock()) builder->permissionLoadCallback();
-    };
-    if (permsInitHook)
-        permsInitHook(next);
-    else
-        next();
+    });
 }
 
 void Builder::permissionLoadCallback()

@@ -1,6 +1,7 @@
 #include "app/Main.h"
 
 #include "app/Builder.h"
+#include "platform/runtime/RuntimeContext.h"
 
 namespace app {
 
@@ -13,6 +14,12 @@ std::shared_ptr<Main> Main::create()
 
 void Main::init()
 {
+    // The pop-up layer belongs to one run.
+    static const bool hooked = [] {
+        platform::runtime::RuntimeContext::addResetHook([] { overlay.reset(); });
+        return true;
+    }();
+    (void)hooked;
     overlay = platform::display::Sprite::create();
     // Already on the stage (DocumentClass adds itself first), the controller hears "addedToStage" here.
     addChild(Builder::create());

@@ -151,7 +151,6 @@ protected:
         Builder::worldFactory = nullptr;
         Builder::resetNodesHook = nullptr;
         Builder::resetLiveHook = nullptr;
-        Builder::permsInitHook = nullptr;
         Builder::mode = 0;
         Builder::live = Builder::playOnly = Builder::bundled = Builder::embedded = Builder::startupComplete = false;
         Builder::gameId = 0;
