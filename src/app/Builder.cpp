@@ -8,6 +8,8 @@
 #include "buildconfig/BuildConfig.h"
 #include "components/Style.h"
 #include "core/Perms.h"
+#include "logic/LiveMode.h"
+#include "logic/Node.h"
 #include "model/Metrics.h"
 #include "model/User.h"
 #include "platform/app/Application.h"
@@ -175,7 +177,7 @@ void Builder::init(Event& /*event*/)
     world = worldFactory ? worldFactory() : nullptr;
     if (!world) QLOG("ERROR: no game container to open games in; only the menus work");
     grid = Grid::create(world, GRID_SIZE);
-    if (world) world->user = user;
+    if (world) world->set_user(user);
 
     gameId = buildconfig::BuildConfig::gameId;
     QLOG("game id in build config:", gameId);
@@ -229,7 +231,7 @@ void Builder::onGameLoaded(Event& /*event*/)
 void Builder::permissionLoadCallback()
 {
     QLOG("** Perms Loaded **");
-    if (world && world->authorId == model::User::id) {
+    if (world && world->get_authorId() == model::User::id) {
         std::weak_ptr<Builder> self = std::static_pointer_cast<Builder>(shared_from_this());
         model::User::loadTeams([self] {
             if (auto builder = self.lock()) builder->teamsLoadedCallback();
@@ -557,7 +559,7 @@ void Builder::toggleMode()
     _background->setVisible(!editing);
     editButton->setVisible(editing);
     homeButton->setVisible(!editing);
-    if (resetLiveHook) resetLiveHook();
+    logic::LiveMode::reset();
     if (mode == BUILD_MODE) {
         if (auto* s = stage()) s->setQuality(StageQuality::LOW);
         if (world && world->get_growl()) world->get_growl()->setVisible(false);
@@ -573,7 +575,7 @@ void Builder::toggleMode()
             layOut();
         }
         if (level) level->reset(!live);
-        if (startupComplete && resetNodesHook) resetNodesHook(false);
+        if (startupComplete) logic::Node::resetAll(false);
         if (world) world->play();
         resizeFlash();
         startupComplete = true;
@@ -597,13 +599,13 @@ void Builder::showEditor()
     QLOG(world ? world->toJSON() : std::string("null"));
     if (world) world->pause();
     if (level) level->reset(!live);
-    if (startupComplete && resetNodesHook) resetNodesHook(true);
+    if (startupComplete) logic::Node::resetAll(true);
     if (grid) {
         grid->set_enabled(true);
         grid->setVisible(true);
     }
     if (world && world->get_returnWindow()) world->get_returnWindow()->setVisible(false);
-    if (world && world->multiplayer) world->multiplayer->disconnect();
+    if (auto* peers = world ? world->get_multiplayer() : nullptr) peers->disconnect();
     startupComplete = true;
 }
 

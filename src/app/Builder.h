@@ -85,12 +85,6 @@ public:
     // Where the controller's start takes the game container from: the world singleton, made on first use.
     // FIXME: set by the world's package until the controller can name the world class itself.
     static inline std::function<std::shared_ptr<IBuilderWorld>()> worldFactory;
-    // The behaviour graphs' resets on every mode switch: every stateful node (passing the flag on) and every
-    // live highlight. FIXME: installed by the behaviour graph's package until the controller can call it
-    // directly; while empty there are no nodes to reset.
-    static inline std::function<void(bool)> resetNodesHook;
-    static inline std::function<void()> resetLiveHook;
-
     // True exactly in build mode (false in play and in live play).
     static bool get_editing() { return mode == BUILD_MODE; }
 

@@ -14,11 +14,9 @@
 
 #include <memory>
 
-namespace game {
-class IWorld;
-}
-
 namespace app {
+
+class IBuilderWorld;
 
 class Grid : public platform::display::Sprite {
 public:
@@ -52,7 +50,7 @@ public:
     static int get_editingLayer() { return _editingLayer; }
     static int set_editingLayer(int layer) { return _editingLayer = layer; }
 
-    static std::shared_ptr<Grid> create(std::shared_ptr<game::IWorld> world, int size)
+    static std::shared_ptr<Grid> create(std::shared_ptr<IBuilderWorld> world, int size)
     {
         auto grid = std::make_shared<Grid>(std::move(world), size);
         grid->buildGrid();
@@ -64,7 +62,7 @@ public:
     }
 
     // The constructor takes the size as it is: halfSize stays 0 and nothing is redrawn until set_size.
-    Grid(std::shared_ptr<game::IWorld> world, int size) : _world(std::move(world))
+    Grid(std::shared_ptr<IBuilderWorld> world, int size) : _world(std::move(world))
     {
         if (!instance) instance = this;
         _size = size;
@@ -77,7 +75,7 @@ public:
         toolbar.reset();
     }
 
-    const std::shared_ptr<game::IWorld>& world() const { return _world; }
+    const std::shared_ptr<IBuilderWorld>& world() const { return _world; }
 
     // Whether the grid edits (listens to the pointer); off until build mode starts.
     bool get_enabled() const { return _enabled; }
@@ -123,7 +121,7 @@ private:
     static inline int _size = 0;
     static inline int _editingLayer = LAYER_FG;
 
-    std::shared_ptr<game::IWorld> _world;
+    std::shared_ptr<IBuilderWorld> _world;
     bool _enabled = false;
     std::shared_ptr<ui::Tutorial> _tutorial;
 };

@@ -1,17 +1,22 @@
 #pragma once
 // What the application controller does with the open game: the world it loads, shows, runs, pauses and
-// aligns, and the current level it resets and debugs. The world (a display sprite) implements it on top of
-// what every package reads of it (game::IWorld); the controller holds it through this interface only.
+// aligns, and the current level it resets and debugs. The controller holds the world through this interface
+// only (GameWorld puts it over the game's World).
 
-#include "game/IWorld.h"
 #include "platform/display/DisplayObject.h"
 #include "platform/display/Sprite.h"
 
 #include <memory>
 #include <string>
 
+namespace model {
+class User;
+}
 namespace platform::display {
 class Stage;
+}
+namespace server {
+class IMultiplayerController;
 }
 
 namespace app {
@@ -30,8 +35,10 @@ public:
     virtual platform::display::SpritePtr get_uiLayer() const = 0;
 };
 
-class IBuilderWorld : public game::IWorld {
+class IBuilderWorld {
 public:
+    virtual ~IBuilderWorld() = default;
+
     // The world's own sprite: the controller puts it on the display list, reads its position and listens on
     // it for "complete" (dispatched when a loaded game's data and object types are in).
     virtual platform::display::SpritePtr get_sprite() = 0;
@@ -54,11 +61,19 @@ public:
 
     // The current level as the controller uses it; null before the first level is set.
     virtual IBuilderLevel* get_builderLevel() const = 0;
-    // The view size is a game property the controller fills in for a game that stores none.
+    // The game view's size, a game property the controller fills in for a game that stores none.
+    virtual int get_viewWidth() const = 0;
+    virtual int get_viewHeight() const = 0;
     virtual void set_viewWidth(int value) = 0;
     virtual void set_viewHeight(int value) = 0;
     // Set when the game record had no object types.
     virtual bool get_empty() const = 0;
+    // The game author's user id.
+    virtual int get_authorId() const = 0;
+    // The signed-in user, handed over once at start-up.
+    virtual void set_user(std::shared_ptr<model::User> user) = 0;
+    // The running multiplayer controller, null when there is none.
+    virtual server::IMultiplayerController* get_multiplayer() const = 0;
 
     // The world's windows: the loading window (shown while a game loads), the return window and the notice
     // banner. Null while the world has not made them.

@@ -106,10 +106,9 @@ TEST_F(BuilderModes, EditButtonTwiceLiveAndTheBehaviourWindow)
     ASSERT_EQ(builder->homeButton->numChildren(), 1) << "the house";
     EXPECT_EQ(world->level->resets, (std::vector<bool>{true}));
 
-    std::vector<bool> nodeResets;
-    int liveResets = 0;
-    Builder::resetNodesHook = [&](bool building) { nodeResets.push_back(building); };
-    Builder::resetLiveHook = [&] { ++liveResets; };
+    auto node = std::make_shared<shelltest::CountingNode>();
+    node->registerForReset();
+    const std::vector<bool>& nodeResets = node->resets;
 
     builder->toggleModeFull(); // play
     click(builder->editButton); // build
@@ -121,7 +120,6 @@ TEST_F(BuilderModes, EditButtonTwiceLiveAndTheBehaviourWindow)
     EXPECT_TRUE(Builder::grid->get_enabled());
     EXPECT_EQ(world->level->resets, (std::vector<bool>{true, true, true, true, true}));
     EXPECT_EQ(nodeResets, (std::vector<bool>{false, true, false, true}));
-    EXPECT_EQ(liveResets, 4);
 
     // Live play keeps the grid on screen and the level as it is, both ways.
     world->level->resets.clear();
@@ -156,8 +154,9 @@ TEST_F(BuilderModes, EditButtonTwiceLiveAndTheBehaviourWindow)
 TEST_F(BuilderModes, NodesResetOnlyAfterTheFirstSwitchAndEditorDisconnectsPeers)
 {
     servicetest::ServiceStandIn service;
-    std::vector<bool> nodeResets;
-    Builder::resetNodesHook = [&](bool building) { nodeResets.push_back(building); };
+    auto node = std::make_shared<shelltest::CountingNode>();
+    node->registerForReset();
+    const std::vector<bool>& nodeResets = node->resets;
     auto peers = std::make_shared<shelltest::RecordingPeers>();
     world->multiplayer = peers;
     startInEditor(service);

@@ -11,6 +11,8 @@
 #include "assets/AssetLoader.h"
 #include "buildconfig/BuildConfig.h"
 #include "components/Style.h"
+#include "game/IWorld.h"
+#include "logic/Node.h"
 #include "model/User.h"
 #include "platform/app/Application.h"
 #include "platform/display/BitmapData.h"
@@ -56,6 +58,13 @@ public:
     SpritePtr uiLayer = Sprite::create();
 };
 
+// A stateful behaviour node that records the resets it is given.
+class CountingNode : public logic::Node {
+public:
+    void reset(bool flag) override { resets.push_back(flag); }
+    std::vector<bool> resets;
+};
+
 class RecordingPeers : public server::IMultiplayerController {
 public:
     void sendEvent(int event, int value) override { sent.push_back({event, value}); }
@@ -66,7 +75,7 @@ public:
 
 // A game container that records the controller's calls. A load completes at once (as a packaged game
 // does) unless `holdLoads` is set; then finishLoad() completes it.
-class RecordingWorld : public Sprite, public app::IBuilderWorld {
+class RecordingWorld : public Sprite, public app::IBuilderWorld, public game::IWorld {
 public:
     RecordingWorld()
     {
@@ -114,6 +123,9 @@ public:
     DisplayObjectPtr get_returnWindow() const override { return returnWindow; }
     DisplayObjectPtr get_growl() const override { return growl; }
     void set_growlMsg(const std::string& text) override { growlMsg = text; }
+    int get_authorId() const override { return authorId; }
+    void set_user(std::shared_ptr<model::User> value) override { user = std::move(value); }
+    server::IMultiplayerController* get_multiplayer() const override { return multiplayer.get(); }
 
     bool holdLoads = false;
     int gridSize = 32;
@@ -149,8 +161,7 @@ protected:
         if (builder && builder->parent()) builder->parent()->removeChild(builder);
         builder.reset();
         Builder::worldFactory = nullptr;
-        Builder::resetNodesHook = nullptr;
-        Builder::resetLiveHook = nullptr;
+        logic::Node::cleanupAll();
         Builder::mode = 0;
         Builder::live = Builder::playOnly = Builder::bundled = Builder::embedded = Builder::startupComplete = false;
         Builder::gameId = 0;
