@@ -103,12 +103,12 @@ TEST_F(BuilderLayout, ButtonCornerBannerThresholdAndBackgroundRectangle)
         serveIcons(service);
         const int scale = int(density);
         startOn(800 * scale, 500 * scale, density > 1 ? 240 : 96, service.baseURL());
-        builder->homeScreen->playGames();
+        menu(app::HomeScreen::PLAY);
         world->viewWidth = 320;
         world->viewHeight = 240;
         world->setX(37);
         world->setY(-11);
-        builder->playScreen->select(5);
+        choose(5);
         ASSERT_TRUE(iconsLoaded());
         EXPECT_GT(world->aligns, 0);
 
@@ -155,8 +155,8 @@ TEST_F(BuilderLayout, BuildModeBackgroundWithTheHomeButton)
         servicetest::ServiceStandIn service;
         serveIcons(service);
         startOn(c.width, c.height, c.dpi, service.baseURL());
-        builder->homeScreen->playGames();
-        builder->playScreen->select(5);
+        menu(app::HomeScreen::PLAY);
+        choose(5);
         ASSERT_TRUE(iconsLoaded());
         ASSERT_EQ(Builder::mode, Builder::BUILD_MODE);
         // Only the pattern and the house: the grid's layer and the world are empty sprites here.

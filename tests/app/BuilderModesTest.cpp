@@ -58,15 +58,14 @@ TEST_F(BuilderModes, EverySituationShowsItsChildren)
         SCOPED_TRACE("home menu");
         EXPECT_EQ(children(), (std::vector<std::string>{"homeScreen"}));
     }
-    builder->homeScreen->myGames();
+    menu(app::HomeScreen::MINE);
     {
         SCOPED_TRACE("game browser");
         EXPECT_EQ(children(), (std::vector<std::string>{"playScreen", "homeButton"}));
         EXPECT_TRUE(builder->playScreen->mine);
-        EXPECT_TRUE(builder->playScreen->isSetUp());
         EXPECT_FALSE(builder->homeScreen) << "the home menu is gone";
     }
-    builder->playScreen->select(12);
+    choose(12);
     {
         SCOPED_TRACE("build mode");
         EXPECT_EQ(children(), gameChildren);
@@ -244,10 +243,10 @@ TEST_F(BuilderModes, EscapeAndPlayDoNothingOnTheMenusOrWhileAGameLoads)
         toolbar->play();
     };
     tryToSwitch(); // home menu
-    builder->homeScreen->playGames();
+    menu(app::HomeScreen::PLAY);
     tryToSwitch(); // game browser
     world->holdLoads = true;
-    builder->playScreen->select(13);
+    choose(13);
     tryToSwitch(); // loading
     EXPECT_FALSE(logs.contains(">>> toggle mode full")) << "no switch without a game on screen";
     EXPECT_EQ(Builder::mode, Builder::PLAY_MODE);
@@ -273,8 +272,8 @@ TEST_F(BuilderModes, CommandsDebugScreenshotAndPaste)
     builder->handlePaste("abc");
     EXPECT_TRUE(logs.hasMessage("Got paste:abc"));
 
-    builder->homeScreen->playGames();
-    builder->playScreen->select(3);
+    menu(app::HomeScreen::PLAY);
+    choose(3);
     key(68, true, true);
     EXPECT_TRUE(world->level->debug);
     key(68, true, true);

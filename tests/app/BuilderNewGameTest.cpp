@@ -34,8 +34,8 @@ protected:
 TEST_F(BuilderNewGame, TwoMakeClicksSendOneRequestThatLoadsTheNewGame)
 {
     testsupport::LogCapture logs;
-    builder->homeScreen->makeGames();
-    builder->homeScreen->makeGames();
+    menu(app::HomeScreen::MAKE);
+    menu(app::HomeScreen::MAKE);
     EXPECT_TRUE(logs.contains("new game request still running"));
     ASSERT_TRUE(answered());
     auto sent = service.requestsFor("/game/new");
@@ -54,7 +54,7 @@ TEST_F(BuilderNewGame, TwoMakeClicksSendOneRequestThatLoadsTheNewGame)
     // The client that answered is gone; the next make sends again.
     platform::events::Event click("click");
     builder->goHome(click);
-    builder->homeScreen->makeGames();
+    menu(app::HomeScreen::MAKE);
     ASSERT_TRUE(answered());
     EXPECT_EQ(service.requestsFor("/game/new").size(), 2u);
 }
@@ -79,7 +79,7 @@ TEST_F(BuilderNewGame, RepliesThatAreNoGameIdLoadNothing)
         SCOPED_TRACE(c.what);
         service.answer("/game/new", {c.status, std::string(c.body)});
         testsupport::LogCapture logs;
-        builder->homeScreen->makeGames();
+        menu(app::HomeScreen::MAKE);
         ASSERT_TRUE(answered());
         EXPECT_TRUE(logs.hasMessage(c.logged));
         EXPECT_TRUE(world->loads.empty());
@@ -87,7 +87,7 @@ TEST_F(BuilderNewGame, RepliesThatAreNoGameIdLoadNothing)
     }
     // A positive id given as a number text still loads: the reply is read as a number.
     service.answer("/game/new", {200, std::string("\"31\"")});
-    builder->homeScreen->makeGames();
+    menu(app::HomeScreen::MAKE);
     ASSERT_TRUE(answered());
     EXPECT_EQ(world->loads, (std::vector<int>{31}));
 }

@@ -166,9 +166,9 @@ TEST_F(BuilderStart, TheLoadChainAskForTeamsOnlyFromTheAuthor)
         service.clearRequests();
         world->authorId = c.authorId;
         world->holdLoads = true;
-        builder->homeScreen->playGames();
+        menu(app::HomeScreen::PLAY);
         ASSERT_TRUE(builder->playScreen);
-        builder->playScreen->select(77);
+        choose(77);
         EXPECT_EQ(children(), (std::vector<std::string>{"playScreen", "homeButton", "loadingWindow"}))
             << "the browser stays under the loading window";
         world->finishLoad();

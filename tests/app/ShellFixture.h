@@ -211,6 +211,21 @@ protected:
         stage->addChild(builder);
     }
 
+    // A click on the home menu's button of `type` (make, mine, play), through the screen's own handler.
+    void menu(const std::string& type)
+    {
+        platform::events::Event click("click");
+        if (type == app::HomeScreen::MAKE) builder->homeScreen->makeGames(click);
+        if (type == app::HomeScreen::MINE) builder->homeScreen->myGames(click);
+        if (type == app::HomeScreen::PLAY) builder->homeScreen->playGames(click);
+    }
+    // A game chosen in the browser, as its page hands it to the screen.
+    void choose(int id)
+    {
+        ui::playgames::LoadGameEvent chosen(id);
+        builder->playScreen->loadGame(chosen);
+    }
+
     // Starts without a game id on the stand-in (a signed-in user of it), opens game `id` from the home menu's
     // browser and returns once the first switch is done (into the editor).
     void startInEditor(servicetest::ServiceStandIn& service, int id = 77)
@@ -219,9 +234,9 @@ protected:
         writeConfig(service.baseURL());
         start();
         ASSERT_TRUE(builder->homeScreen);
-        builder->homeScreen->playGames();
+        menu(app::HomeScreen::PLAY);
         ASSERT_TRUE(builder->playScreen);
-        builder->playScreen->select(id);
+        choose(id);
         ASSERT_EQ(app::Builder::mode, app::Builder::BUILD_MODE);
     }
 
