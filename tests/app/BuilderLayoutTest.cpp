@@ -159,7 +159,9 @@ TEST_F(BuilderLayout, BuildModeBackgroundWithTheHomeButton)
         choose(5);
         ASSERT_TRUE(iconsLoaded());
         ASSERT_EQ(Builder::mode, Builder::BUILD_MODE);
-        // Only the pattern and the house: the grid's layer and the world are empty sprites here.
+        // Only the pattern and the house: the grid's layer and the world are empty sprites here. The frames
+        // stepped above may have drawn this already; draw it again.
+        stage->invalidate();
         testsupport::expectGolden(stage->renderer(), *stage, c.width, c.height,
                                   std::string(QUARVEL_FIXTURES) + "/" + c.reference);
         TearDown();
