@@ -32,18 +32,17 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
-# `make run GAME_ID=0` opens the home menu (GAME_ID=n opens game n) through a configuration written beside the
-# program for that run only; a plain `make run` removes such a file left by an interrupted run.
+# `make run GAME_ID=0` opens the home menu (GAME_ID=n opens game n): the configuration beside the program gets
+# that "gameId" for this run only (the next configure writes the file afresh in any case).
 RUN_CONFIG = $(BUILD_DIR)/assets/config/config.txt
 export GAME_ID
 run: build
 ifneq ($(GAME_ID),)
 	@printf '%s\n' "$$GAME_ID" | grep -Eqx -- '-?[0-9]+' || { echo "GAME_ID must be a whole number"; exit 2; }
-	@mkdir -p $(dir $(RUN_CONFIG))
-	@printf '<config><!-- make run GAME_ID --><gameId>%s</gameId></config>\n' "$$GAME_ID" > $(RUN_CONFIG)
-	@./$(BUILD_DIR)/quarvel; status=$$?; rm -f $(RUN_CONFIG); exit $$status
+	@cp $(RUN_CONFIG) $(RUN_CONFIG).saved
+	@sed "s|</config>|<gameId>$$GAME_ID</gameId></config>|" $(RUN_CONFIG).saved > $(RUN_CONFIG)
+	@./$(BUILD_DIR)/quarvel; status=$$?; mv -f $(RUN_CONFIG).saved $(RUN_CONFIG); exit $$status
 else
-	@if grep -qs 'make run GAME_ID' $(RUN_CONFIG); then rm -f $(RUN_CONFIG); fi
 	./$(BUILD_DIR)/quarvel
 endif
 
