@@ -74,24 +74,24 @@ protected:
     // Writes the pictures into the package and reads them back through the image queue.
     void loadPictures()
     {
-        struct Spec {
+        struct Named {
             std::string name;
             BitmapDataPtr bitmap;
         };
-        const std::vector<Spec> specs = {
+        const std::vector<Named> named = {
             {"hills", picture(120, 60, 0xFF2E5E3A)},       {"trees", picture(40, 80, 0xFF3E8E4A, true)},
             {"clouds", picture(70, 30, 0xFFB8C8D8, true)}, {"crate", picture(32, 32, 0xFFC08040)},
             {"hero", picture(28, 44, 0xFFD04050, true)},   {"coin", picture(16, 16, 0xFFE8C030, true)},
             {"score", picture(60, 14, 0xFF5070E0)},
         };
         servicetest::PackageWriter package;
-        for (const auto& s : specs)
+        for (const auto& s : named)
             package.image("/assets/golden/" + s.name + ".png", s.bitmap->encodePNG(s.bitmap->rect()));
         package.install();
         auto loader = assets::AssetLoader::create();
-        for (const auto& s : specs) loader->enqueue("/assets/golden/" + s.name + ".png", s.name);
+        for (const auto& s : named) loader->enqueue("/assets/golden/" + s.name + ".png", s.name);
         loader->load();
-        for (const auto& s : specs) {
+        for (const auto& s : named) {
             ASSERT_TRUE(loader->hasBitmapData(s.name)) << s.name;
             auto image = assets::Image::create(loader->getBitmapData(s.name));
             image->cacheBounds();
