@@ -255,7 +255,7 @@ void NapeSim::buildBody(const std::shared_ptr<core::IEntity>& entity, bool colli
         body->addShape(shape);
         shape->setSensorEnabled(!solid);
     }
-    QLOG("nape rotation spec:", cls->get_physicsRotEnabled());
+    QLOG("physics rotation enabled:", cls->get_physicsRotEnabled());
     body->setAllowRotation(cls->get_physicsRotEnabled());
     if (!cls->gravityEnabled) body->setGravMass(0);
     if (cls->uiGlobalLayer) body->setGravMass(0);

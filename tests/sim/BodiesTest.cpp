@@ -68,7 +68,7 @@ TEST_F(Bodies, ColliderKindsGiveTheirShapes)
         EXPECT_EQ(body.position(), Vec2(116, 224));
         EXPECT_EQ(body.space(), sim->space.get());
         EXPECT_EQ(body.userData().entity.lock(), std::static_pointer_cast<void>(e));
-        EXPECT_TRUE(log.hasMessage("nape rotation spec:false"));
+        EXPECT_TRUE(log.hasMessage("physics rotation enabled:false"));
         if (c.shapes == 0) {
             EXPECT_TRUE(log.hasMessage("Error: body has no mass:[Entity " + e->name + "]"));
             continue;
@@ -235,7 +235,7 @@ TEST_F(Bodies, SensorsRotationAndGravity)
     auto e = spawn(ghost);
     for (const auto& shape : bodyOf(*e).shapes()) EXPECT_TRUE(shape->sensorEnabled());
     EXPECT_TRUE(bodyOf(*e).allowRotation());
-    EXPECT_TRUE(log.hasMessage("nape rotation spec:true"));
+    EXPECT_TRUE(log.hasMessage("physics rotation enabled:true"));
     EXPECT_EQ(bodyOf(*e).gravMass(), bodyOf(*e).mass());
 
     auto& floating = makeClass();
