@@ -1,0 +1,103 @@
+#include "logic/logic/Gate.h"
+
+#include "game/World.h"
+#include "platform/runtime/Log.h"
+
+namespace logic::logic {
+
+using platform::runtime::Json;
+
+void Gate::construct(IBehaviorHost& host, const Value* data)
+{
+    _gateType = GateType::AND;
+    name = "Logic Gate";
+    passIndices = {false, false, true};
+    inputNames = {"a", "b"};
+    outputNames = {"out"};
+    iconName = "AND.png";
+    initNode(host, data, 2, 1);
+    readGateType(data);
+    updateIcon();
+    isTrigger = true;
+    set_status(gateTypeName(_gateType));
+}
+
+void Gate::readGateType(const Value* data)
+{
+    if (!data || !data->is_object()) return;
+    const Value* stored = Json::find(*data, "gateType");
+    if (!stored || stored->is_null()) return;
+    std::optional<GateType> type;
+    if (stored->is_string()) type = gateTypeByName(stored->get<std::string>());
+    if (!type) {
+        // The node and its links stay; only the setting falls back.
+        QLOG(toString(), " unable to deserialize property:gateType from data object:", Json::stringify(*data));
+        QLOG("... error info:no gate type named ", Json::stringify(*stored), "; the gate stays ",
+             gateTypeName(_gateType));
+        return;
+    }
+    set_gateType(*type);
+}
+
+Node::Value Gate::data(Value obj) const
+{
+    Value result = Node::data(std::move(obj));
+    result["gateType"] = gateTypeName(_gateType);
+    return result;
+}
+
+GateType Gate::set_gateType(GateType type)
+{
+    _gateType = type;
+    set_active(type == GateType::NOR || type == GateType::XNOR || type == GateType::NAND || type == GateType::XOR);
+    set_status(gateTypeName(type));
+    updateIcon();
+    return type;
+}
+
+void Gate::updateIcon()
+{
+    // The node view has no icon holder to fill with the type's picture.
+}
+
+void Gate::trigger(const EntityPtr& entity, double time)
+{
+    evaluate(entity, 1, -1);
+}
+
+bool Gate::fires(const FrameData& r, int index) const
+{
+    const bool a = r.a >= 1;
+    const bool b = r.b >= 1;
+    switch (_gateType) {
+    case GateType::AND:
+        return r.get_hasBoth() && a && b;
+    case GateType::OR:
+        return true;
+    case GateType::NAND:
+        return !(r.get_hasBoth() && a && b) && index < 0;
+    case GateType::NOR:
+        return !a && !b;
+    case GateType::XOR:
+        return a != b && index < 0;
+    case GateType::XNOR:
+        return a == b;
+    }
+    return false;
+}
+
+void Gate::evaluate(const EntityPtr& entity, int value, int inputIndex)
+{
+    FrameData& record = _states.ensure(entity, FrameData{});
+    frameData = &record;
+    record.set_frame(game::World::frame);
+    if (inputIndex == 0)
+        record.a = value;
+    else if (inputIndex == 1)
+        record.b = value;
+    if (!fires(record, inputIndex)) return;
+    Node::evaluate(entity, value, inputIndex);
+    evaluateOutputs(entity, 1, 0);
+}
+
+} // namespace logic::logic
