@@ -2,6 +2,7 @@
 
 #include "logic/NodeRegistry.h"
 #include "logic/logic/LogicNodes.h"
+#include "logic/triggers/TriggerNodes.h"
 
 namespace app {
 
@@ -9,6 +10,7 @@ void registerNodeTypes()
 {
     logic::registerCoreNodes();
     logic::logic::registerLogicNodes();
+    logic::triggers::registerTriggerNodes();
 }
 
 } // namespace app

@@ -1,0 +1,32 @@
+#include "logic/triggers/Always.h"
+
+namespace logic::triggers {
+
+void Always::construct(IBehaviorHost& host, const Value* data)
+{
+    name = "Always";
+    outputNames = {"out"};
+    iconName = "battery.png";
+    initNode(host, data, 0, 1);
+    set_active(true);
+    isTrigger = true;
+}
+
+void Always::trigger(const EntityPtr& entity, double time)
+{
+    evaluate(entity, 1);
+}
+
+void Always::evaluate(const EntityPtr& entity, int value, int inputIndex)
+{
+    Node::evaluate(entity, value, inputIndex);
+    evaluateOutputs(entity, 1, inputIndex);
+}
+
+void Always::reset(bool flag)
+{
+    set_active(true);
+    Node::reset(flag);
+}
+
+} // namespace logic::triggers

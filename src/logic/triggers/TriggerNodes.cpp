@@ -1,0 +1,23 @@
+#include "logic/triggers/TriggerNodes.h"
+
+#include "logic/NodeRegistry.h"
+#include "logic/triggers/Always.h"
+#include "logic/triggers/Keyboard.h"
+#include "logic/triggers/Once.h"
+#include "logic/triggers/Shake.h"
+#include "logic/triggers/Timer.h"
+
+namespace logic::triggers {
+
+void registerTriggerNodes()
+{
+    auto& r = NodeRegistry::instance();
+    if (r.has(Timer::TYPE)) return;
+    r.registerType<Timer>(Timer::TYPE, "Timer", "Triggers");
+    r.registerType<Always>(Always::TYPE, "Always", "Triggers");
+    r.registerType<Once>(Once::TYPE, "Once", "Triggers");
+    r.registerType<Shake>(Shake::TYPE, "Shake", "Mobile Device");
+    r.registerType<Keyboard>(Keyboard::TYPE, "Keyboard", "Triggers");
+}
+
+} // namespace logic::triggers
