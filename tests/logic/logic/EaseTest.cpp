@@ -206,5 +206,27 @@ TEST_F(EaseTest, WrongKeyTypesFallBackToTheDefaults)
     EXPECT_EQ(saved["duration"], 100);
 }
 
+class PausedWorld : public game::IWorld {
+public:
+    game::ILevel* get_level() const override { return nullptr; }
+    int get_viewWidth() const override { return 640; }
+    int get_viewHeight() const override { return 384; }
+};
+
+TEST_F(EaseTest, NoStepsWhileTheGameIsPaused)
+{
+    build(Value{{"easing", "Linear"}, {"duration", 4}});
+    start(0, 4);
+    PausedWorld world;
+    world.paused = true;
+    game::IWorld::set_current(&world);
+    polls(3);
+    EXPECT_TRUE(got("out").empty());
+    world.paused = false;
+    polls(1);
+    game::IWorld::set_current(nullptr);
+    EXPECT_EQ(got("out"), std::vector<int>{1});
+}
+
 } // namespace
 } // namespace logictest
