@@ -82,6 +82,7 @@ bool GamePackager::build()
     _files.clear();
     _levelNodeTypes.clear();
     _classNodeTypes.clear();
+    _classLinks.clear();
     _soundUses.clear();
     GameSource source = GameSource::read(_options.source, _refusals);
     if (!_refusals.empty()) return false;
@@ -101,10 +102,21 @@ bool GamePackager::build()
     for (const auto& level : source.levels) {
         levels.push_back(level.record);
         Value reply = Value::array();
-        std::set<std::string> types;
+        std::set<int> classes;
+        std::vector<int> pending;
         for (const auto& entity : level.entities) {
             reply.push_back(Value{{"entity", entity}});
-            auto used = _classNodeTypes.find(Json::readInt(entity, "entity_class_id"));
+            pending.push_back(Json::readInt(entity, "entity_class_id"));
+        }
+        while (!pending.empty()) {
+            const int id = pending.back();
+            pending.pop_back();
+            if (!classes.insert(id).second) continue;
+            for (int linked : _classLinks[id]) pending.push_back(linked);
+        }
+        std::set<std::string> types;
+        for (int id : classes) {
+            auto used = _classNodeTypes.find(id);
             if (used != _classNodeTypes.end()) types.insert(used->second.begin(), used->second.end());
         }
         _levelNodeTypes[Json::readString(level.record, "name")] = types;
@@ -232,6 +244,7 @@ void GamePackager::packClasses(const GameSource& source, Value& classRecords)
     for (const auto& cls : source.classes) {
         const int id = Json::readInt(cls.record, "id");
         Value record = cls.record;
+        if (const int parent = Json::readInt(cls.record, "parent"); parent > 0) _classLinks[id].insert(parent);
         packSprite(source, cls, id);
         const int animations = packAnimations(source, cls, id);
         int nodes = 0;
@@ -244,6 +257,7 @@ void GamePackager::packClasses(const GameSource& source, Value& classRecords)
             host->cleanup();
             nodes = result.nodeCount;
             _classNodeTypes[id] = result.types;
+            _classLinks[id].insert(result.classes.begin(), result.classes.end());
             for (const auto& use : result.sounds)
                 _soundUses[PackageNames::sound(use.key, use.type)] = {use.key, file + ": " + use.node};
             if (nodes > 0) {

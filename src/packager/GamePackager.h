@@ -37,7 +37,8 @@ public:
     const Refusals& refusals() const { return _refusals; }
     // Relative path in the tree -> content.
     const std::map<std::string, std::string>& files() const { return _files; }
-    // The node types each level's classes use, by level name (the classes of the entities placed there).
+    // The node types each level's graphs use, by level name: the graphs of the classes placed there, of their
+    // ancestors and of the classes their graphs bring in (spawned, emitted, attached).
     const std::map<std::string, std::set<std::string>>& levelNodeTypes() const { return _levelNodeTypes; }
 
     // The runtime configuration's file as written for `hosts`.
@@ -58,6 +59,8 @@ private:
     std::map<std::string, std::string> _files;
     std::map<std::string, std::set<std::string>> _levelNodeTypes;
     std::map<int, std::set<std::string>> _classNodeTypes;
+    // Per class: its parent and the classes its graph brings in.
+    std::map<int, std::set<int>> _classLinks;
     // Sounds the graphs play: packaged name -> (key as the node names it, the node that plays it).
     std::map<std::string, std::pair<std::string, std::string>> _soundUses;
     int _gameId = 0;

@@ -68,13 +68,6 @@ std::optional<std::string> textKey(const Json::Value& node, const char* key)
 
 } // namespace
 
-const std::vector<std::string>& GraphCheck::commonKeys()
-{
-    static const std::vector<std::string> KEYS = {"inputCount", "outputCount", "name",  "behaviorType",
-                                                  "x",          "y",           "group", "id"};
-    return KEYS;
-}
-
 bool GraphCheck::splitPortId(const std::string& portId, std::string& nodeId, char& side, int& index)
 {
     const auto at = portId.find_last_of("io");
@@ -151,11 +144,10 @@ GraphCheck::Result GraphCheck::check(const Json::Value& document, logic::IBehavi
             refused.insert(id);
             continue;
         }
-        const auto& common = commonKeys();
+        // What the program writes back for the node: a stored key it would drop is a slip in the source.
+        const Json::Value written = node->data();
         for (const auto& item : object.items()) {
-            if (std::find(common.begin(), common.end(), item.key()) != common.end()) continue;
-            if (std::find(node->serialize.begin(), node->serialize.end(), item.key()) != node->serialize.end())
-                continue;
+            if (written.contains(item.key())) continue;
             refusals.add(file, subject, "key \"" + item.key() + "\" is not saved by this node type");
         }
         // The sound a sound node plays, located as the node locates it: a named sound of the service's
@@ -166,11 +158,12 @@ GraphCheck::Result GraphCheck::check(const Json::Value& document, logic::IBehavi
             else
                 refusals.add(file, subject, "sound \"" + *soundName + "\" has no \"soundURL\"");
         } else if (auto url = textKey(object, "url")) {
-            if (std::find(node->serialize.begin(), node->serialize.end(), "soundURL") != node->serialize.end())
-                result.sounds.push_back({*url, assets::SoundType::URL, subject});
+            if (written.contains("soundURL")) result.sounds.push_back({*url, assets::SoundType::URL, subject});
         } else if (auto tag = textKey(object, "sound")) {
             result.sounds.push_back({*tag, assets::SoundType::Legacy, subject});
         }
+        if (const Json::Value* brought = Json::find(object, "entityClassId"); brought && brought->is_number_integer())
+            result.classes.insert(brought->get<int>());
         result.types.insert(type);
         made[id] = node;
         ++result.nodeCount;

@@ -29,6 +29,8 @@ public:
         // The node types the graph uses.
         std::set<std::string> types;
         std::vector<SoundUse> sounds;
+        // The classes the graph brings into a level (spawned, emitted, attached: an "entityClassId" key).
+        std::set<int> classes;
         int nodeCount = 0;
     };
 
@@ -37,8 +39,6 @@ public:
     static Result check(const platform::runtime::Json::Value& document, logic::IBehaviorHost& host,
                         const std::string& file, Refusals& refusals);
 
-    // The keys every node object carries besides its type's saved keys.
-    static const std::vector<std::string>& commonKeys();
     // "<node id>i<index>" or "<node id>o<index>": the node id, the side and the index; false for another text.
     static bool splitPortId(const std::string& portId, std::string& nodeId, char& side, int& index);
 };
