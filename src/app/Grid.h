@@ -7,6 +7,8 @@
 // application package.
 
 #include "app/Builder.h"
+#include "platform/display/Graphics.h"
+#include "platform/display/Shape.h"
 #include "platform/display/Sprite.h"
 #include "platform/runtime/Log.h"
 #include "ui/Toolbar.h"
@@ -47,6 +49,29 @@ public:
         return value;
     }
 
+    // The ray of the selected object's RayCast node: a white line `length` pixels long, turned by `angle`
+    // degrees. Remembered without a grid and drawn on the grid that exists; (0, 0) leaves a ray of length 0.
+    static void rayCastIndicator(int length, int angle)
+    {
+        _rayLength = length;
+        _rayAngle = angle;
+        if (instance) instance->drawRayIndicator();
+    }
+    static int get_rayLength() { return _rayLength; }
+    static int get_rayAngle() { return _rayAngle; }
+
+    // The cell cursor under the pointer; hidden while a HUD node hides the pointer in play.
+    static bool get_cursorVisible() { return _cursorVisible; }
+    static bool set_cursorVisible(bool visible)
+    {
+        _cursorVisible = visible;
+        if (instance && instance->cursor) instance->cursor->setVisible(visible);
+        return visible;
+    }
+
+    // Asks for attention to the UI layer; the level editor has no flashing of its own.
+    static void flashUILayer() { QLOG("flash UI layer"); }
+
     static int get_editingLayer() { return _editingLayer; }
     static int set_editingLayer(int layer) { return _editingLayer = layer; }
 
@@ -55,6 +80,12 @@ public:
         auto grid = std::make_shared<Grid>(std::move(world), size);
         grid->buildGrid();
         if (instance == grid.get()) {
+            grid->cursor = platform::display::Shape::create();
+            grid->cursor->setVisible(_cursorVisible);
+            grid->addChild(grid->cursor);
+            grid->rayIndicator = platform::display::Shape::create();
+            grid->addChild(grid->rayIndicator);
+            grid->drawRayIndicator();
             toolbar = ui::Toolbar::create();
             grid->addChild(toolbar);
         }
@@ -80,6 +111,22 @@ public:
     // Whether the grid edits (listens to the pointer); off until build mode starts.
     bool get_enabled() const { return _enabled; }
     bool set_enabled(bool value) { return _enabled = value; }
+
+    // The first grid's cell cursor and selected object's ray; the level editors place them on the cell and the
+    // selection.
+    platform::display::ShapePtr cursor;
+    platform::display::ShapePtr rayIndicator;
+
+    void drawRayIndicator()
+    {
+        if (!rayIndicator) return;
+        auto* g = rayIndicator->graphics();
+        g->clear();
+        g->lineStyle(1, 0xFFFFFF);
+        g->moveTo(0, 0);
+        g->lineTo(_rayLength, 0);
+        rayIndicator->setRotation(_rayAngle);
+    }
 
     // The editor window open over the grid, null when none.
     platform::display::DisplayObjectPtr currentWindow;
@@ -120,6 +167,9 @@ public:
 private:
     static inline int _size = 0;
     static inline int _editingLayer = LAYER_FG;
+    static inline int _rayLength = 0;
+    static inline int _rayAngle = 0;
+    static inline bool _cursorVisible = true;
 
     std::shared_ptr<IBuilderWorld> _world;
     bool _enabled = false;

@@ -1,6 +1,7 @@
 #include "app/NodeTypes.h"
 
 #include "logic/NodeRegistry.h"
+#include "logic/components/PhysicsActionNodes.h"
 #include "logic/logic/LogicNodes.h"
 #include "logic/triggers/TriggerNodes.h"
 
@@ -11,6 +12,7 @@ void registerNodeTypes()
     logic::registerCoreNodes();
     logic::logic::registerLogicNodes();
     logic::triggers::registerTriggerNodes();
+    logic::components::registerPhysicsActionNodes();
 }
 
 } // namespace app

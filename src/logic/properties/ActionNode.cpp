@@ -1,0 +1,71 @@
+#include "logic/properties/ActionNode.h"
+
+#include "core/Entity.h"
+#include "core/EntityClass.h"
+#include "platform/physics/Body.h"
+#include "platform/runtime/Log.h"
+#include "sim/NapePhysics.h"
+
+namespace logic::properties {
+
+core::EntityClass* ActionNode::entityClassOf() const
+{
+    return dynamic_cast<core::EntityClass*>(entityClass);
+}
+
+core::Entity* ActionNode::entityOf(const EntityPtr& entity)
+{
+    return dynamic_cast<core::Entity*>(entity.get());
+}
+
+core::IPhysics* ActionNode::physicsOf(core::IEntity& entity)
+{
+    core::IPhysics* physics = entity.physics.get();
+    if (!physics) return nullptr;
+    // A body object whose engine body is gone (released, or never built) is no body to act on.
+    if (auto* nape = dynamic_cast<sim::NapePhysics*>(physics); nape && !nape->body) return nullptr;
+    return physics;
+}
+
+sim::NapePhysics* ActionNode::napeOf(core::IEntity& entity)
+{
+    auto* nape = dynamic_cast<sim::NapePhysics*>(entity.physics.get());
+    return nape && nape->body ? nape : nullptr;
+}
+
+platform::physics::Body* ActionNode::engineBodyOf(core::IEntity& entity)
+{
+    auto* nape = napeOf(entity);
+    return nape ? nape->body.get() : nullptr;
+}
+
+bool ActionNode::makeKinematic(core::IEntity& entity, const std::string& logLine)
+{
+    auto* body = engineBodyOf(entity);
+    if (!body || !body->isStatic()) return false;
+    QLOG(logLine);
+    body->setType(platform::physics::BodyType::KINEMATIC);
+    return true;
+}
+
+void ActionNode::declare(std::string label, std::vector<std::string> inputLabels, std::vector<std::string> outputLabels,
+                         std::vector<bool> passThrough, std::string icon)
+{
+    name = std::move(label);
+    inputNames = std::move(inputLabels);
+    outputNames = std::move(outputLabels);
+    passIndices = std::move(passThrough);
+    iconName = std::move(icon);
+}
+
+void ActionNode::initDeclared(IBehaviorHost& host, const Value* data)
+{
+    initNode(host, data, static_cast<int>(inputNames.size()), static_cast<int>(outputNames.size()));
+}
+
+void ActionNode::makeDynamic()
+{
+    if (auto* c = entityClassOf()) c->makeDynamic();
+}
+
+} // namespace logic::properties
