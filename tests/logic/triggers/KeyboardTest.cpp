@@ -36,7 +36,7 @@ protected:
     std::shared_ptr<core::EntityClass> cls;
 };
 
-using Signals = std::vector<std::tuple<int, int, int>>;
+using KeySignals = std::vector<std::tuple<int, int, int>>;
 
 } // namespace
 
@@ -51,7 +51,7 @@ TEST_F(KeyboardTest, HeldKeySendsOneDownPerEntityAndReleaseOneUp)
     frames(4);
     release(SDLK_LEFT);
     frames(3);
-    EXPECT_EQ(signals(from), (Signals{{10, 0, 0}, {11, 0, 0}, {10, 1, 4}, {11, 1, 4}}));
+    EXPECT_EQ(signals(from), (KeySignals{{10, 0, 0}, {11, 0, 0}, {10, 1, 4}, {11, 1, 4}}));
     EXPECT_FALSE(keys->get_active()) << "idle again once every entity had its up";
     for (const auto& h : got("r")) EXPECT_EQ(h.value, 1);
 }
@@ -62,7 +62,7 @@ TEST_F(KeyboardTest, RepeatsFollowTheSharedDelayCounter)
         bool repeats;
         int delay;
         bool two;
-        Signals downs; // in 8 frames of a held key
+        KeySignals downs; // in 8 frames of a held key
     };
     const std::vector<Case> cases = {
         // One entity, delay 2: every third poll.
@@ -104,7 +104,7 @@ TEST_F(KeyboardTest, EntityCreatedWhileTheKeyIsHeldGetsItsOwnDown)
     current()->insert(late);
     const int from = game::World::frame + 1;
     frames(2);
-    EXPECT_EQ(signals(from), (Signals{{12, 0, 0}}));
+    EXPECT_EQ(signals(from), (KeySignals{{12, 0, 0}}));
 }
 
 TEST_F(KeyboardTest, KeyChangeMovesTheRegistration)

@@ -18,9 +18,15 @@ TEST(TriggerRegistry, EveryTriggerTypeHasItsPaletteEntry)
         const char* group;
     };
     const Row rows[] = {
-        {"logic.triggers.Timer", "Timer", "Triggers"},       {"logic.triggers.Always", "Always", "Triggers"},
-        {"logic.triggers.Once", "Once", "Triggers"},         {"logic.triggers.Shake", "Shake", "Mobile Device"},
+        {"logic.triggers.Timer", "Timer", "Triggers"},
+        {"logic.triggers.Always", "Always", "Triggers"},
+        {"logic.triggers.Once", "Once", "Triggers"},
+        {"logic.triggers.Shake", "Shake", "Mobile Device"},
+        {"logic.triggers.Proximity", "Proximity", "Triggers"},
+        {"logic.triggers.MouseMove", "MouseMove", "Triggers"},
+        {"logic.triggers.MouseClick", "MouseClick", "Triggers"},
         {"logic.triggers.Keyboard", "Keyboard", "Triggers"},
+        {"logic.triggers.Collision", "Collision", "Triggers"},
     };
     auto& registry = logic::NodeRegistry::instance();
     for (const auto& r : rows) {

@@ -104,6 +104,9 @@ protected:
         stage->addChild(world);
         world->setX(0);
         world->setY(0);
+        // The level's background then covers the stage and takes pointer events anywhere on it.
+        world->set_viewWidth(320);
+        world->set_viewHeight(240);
         package.file(app::Config::FILE, servicetest::configText("http://service.test"));
         package.install();
         app::Config::create()->load();
