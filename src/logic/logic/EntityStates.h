@@ -5,7 +5,9 @@
 
 #include "core/IEntity.h"
 
+#include <algorithm>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <vector>
@@ -28,6 +30,12 @@ public:
     {
         auto at = _states.find(entity);
         if (at != _states.end()) return at->second;
+        // Nodes that are never reset would otherwise keep an entry for every entity that ever passed
+        // (spawned shots, particles): drop the gone ones whenever the map has doubled since the last sweep.
+        if (_states.size() >= _sweepAt) {
+            dropGone();
+            _sweepAt = std::max(MIN_SWEEP, _states.size() * 2);
+        }
         return _states.emplace(std::weak_ptr<core::IEntity>(entity), initial).first->second;
     }
     void set(const EntityPtr& entity, T value) { ensure(entity, value) = std::move(value); }
@@ -74,10 +82,19 @@ public:
             if (resettable(*e)) erase(e);
     }
     void clear() { _states.clear(); }
+    // Drops the entries of entities that are gone.
+    void dropGone()
+    {
+        for (auto at = _states.begin(); at != _states.end();)
+            at = at->first.expired() ? _states.erase(at) : std::next(at);
+    }
     size_t size() const { return _states.size(); }
 
 private:
+    static constexpr size_t MIN_SWEEP = 64;
+
     std::map<std::weak_ptr<core::IEntity>, T, std::owner_less<>> _states;
+    size_t _sweepAt = MIN_SWEEP;
 };
 
 } // namespace logic::logic
