@@ -1,10 +1,13 @@
 #include "app/Builder.h"
 
 #include "app/Config.h"
+#include "app/GameWorld.h"
 #include "app/Grid.h"
 #include "app/HomeScreen.h"
 #include "app/IBuilderWorld.h"
+#include "app/NodeTypes.h"
 #include "assets/AssetLoader.h"
+#include "assets/BitmapFontSource.h"
 #include "buildconfig/BuildConfig.h"
 #include "components/Style.h"
 #include "core/Perms.h"
@@ -146,6 +149,8 @@ void Builder::loadConfig(Event& /*event*/)
 void Builder::init(Event& /*event*/)
 {
     if (config) config->removeEventListener(Event::COMPLETE, this, &Builder::init);
+    // The bitmap-font labels take their files from the configured asset host (or the package) from here on.
+    assets::BitmapFontSource::install();
     model::Metrics::trackEvent("loading", "init");
     loader = assets::AssetLoader::create();
     loader->enqueue(ICON_GEAR, std::string("gear"));
@@ -174,7 +179,9 @@ void Builder::init(Event& /*event*/)
     auto uid = parameters.find("uid");
     model::User::id = uid == parameters.end() ? 0 : platform::runtime::NumberParse::parseIntOr(uid->second, 0);
 
-    world = worldFactory ? worldFactory() : nullptr;
+    // Every node type a game's graphs may name is known before the first game loads.
+    registerNodeTypes();
+    world = worldFactory ? worldFactory() : GameWorld::create();
     if (!world) QLOG("ERROR: no game container to open games in; only the menus work");
     grid = Grid::create(world, GRID_SIZE);
     if (world) world->set_user(user);

@@ -82,8 +82,8 @@ public:
     // Receiver of pasted text; set and cleared by the behaviour canvas.
     static inline std::function<void(const std::string&)> pasteCallback;
 
-    // Where the controller's start takes the game container from: the world singleton, made on first use.
-    // FIXME: set by the world's package until the controller can name the world class itself.
+    // Another maker of the game container (the tests' recording stand-in); empty: the game's one World
+    // (GameWorld over World::get_instance(), made on first use).
     static inline std::function<std::shared_ptr<IBuilderWorld>()> worldFactory;
     // True exactly in build mode (false in play and in live play).
     static bool get_editing() { return mode == BUILD_MODE; }
