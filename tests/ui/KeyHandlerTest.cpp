@@ -40,6 +40,7 @@ protected:
         // A controller put on a stage runs its whole start, which sets these.
         app::Builder::playOnly = app::Builder::bundled = false;
         app::Builder::mode = app::Builder::gameId = 0;
+        app::Builder::worldFactory = nullptr;
     }
 
     void press(SDL_Keycode sym, Uint16 mod = KMOD_NONE, bool repeat = false)
@@ -310,6 +311,9 @@ TEST_F(KeyHandlerTest, FixedKeys)
 
 TEST_F(KeyHandlerTest, EscapeInAPlayOnlyClientSwitchesFullScreenAndDispatchesNothing)
 {
+    // The controller only has to be on the stage: without a game container its start opens no game, so no
+    // second dispatcher (a loaded game's) hears the keys.
+    app::Builder::worldFactory = [] { return std::shared_ptr<app::IBuilderWorld>(); };
     auto builder = app::Builder::create();
     stage->addChild(builder);
     app::Builder::playOnly = true;
