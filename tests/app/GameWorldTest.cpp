@@ -4,6 +4,9 @@
 #include "app/GameWorld.h"
 
 #include "ShellFixture.h"
+#include "app/AuthScreen.h"
+#include "components/HBox.h"
+#include "ui/IconButton.h"
 #include "assets/Image.h"
 #include "core/Entity.h"
 #include "core/EntityClass.h"
@@ -12,6 +15,7 @@
 #include "logic/NodeRegistry.h"
 #include "logic/SavedKey.h"
 #include "server/RESTClient.h"
+#include "support/SyntheticInput.h"
 #include "ui/Growl.h"
 #include "ui/hud/HUDWindow.h"
 
@@ -63,11 +67,11 @@ JsonValue entityRecord()
 {
     return {{"id", ENTITY}, {"entity_class_id", CLASS}, {"grid_pos_x", 2}, {"grid_pos_y", 3}, {"name", "lamp"}};
 }
-JsonValue gameRecord()
+JsonValue gameRecord(int author = AUTHOR)
 {
     return {{"id", GAME},
             {"name", "Harbour Lights"},
-            {"user_id", AUTHOR},
+            {"user_id", author},
             {"gridSize", 32},
             {"width", 12},
             {"height", 8},
@@ -80,9 +84,9 @@ JsonValue behaviorReply()
     return JsonValue::parse(R"({"data": {"behavior": {"v": "2", "nodes": [{"behaviorType": ")" + Pulse::TYPE +
                             R"(", "x": 10, "y": 10, "outputCount": 1}], "links": []}}, "id": 12, "version": 1})");
 }
-std::string spritePath()
+std::string spritePath(int author = AUTHOR)
 {
-    return "/assets/users/" + model::User::assetKey(AUTHOR) + "/user_" + std::to_string(AUTHOR) + "/game_" +
+    return "/assets/users/" + model::User::assetKey(author) + "/user_" + std::to_string(author) + "/game_" +
            std::to_string(GAME) + "/img_asset_" + std::to_string(CLASS) + ".png";
 }
 std::string spritePng()
@@ -129,9 +133,9 @@ protected:
         package.image(spritePath(), spritePng());
         package.install();
     }
-    void seed(servicetest::ServiceStandIn& service)
+    void seed(servicetest::ServiceStandIn& service, int author = AUTHOR)
     {
-        JsonValue game = gameRecord();
+        JsonValue game = gameRecord(author);
         game.erase("entity_classes");
         game.erase("levels");
         service.addGame(game);
@@ -164,6 +168,21 @@ protected:
     bool onController(const platform::display::DisplayObjectPtr& child) const
     {
         return child && child->parent() == builder.get();
+    }
+    // A left click in the middle of `target`, as the pointer gives it.
+    void clickOn(const platform::display::DisplayObject& target)
+    {
+        auto b = target.getBounds(stage.get());
+        const int x = int(b.x + b.width / 2), y = int(b.y + b.height / 2);
+        stage->handleSdlEvent(testsupport::mouseMotion(x, y));
+        stage->handleSdlEvent(testsupport::mouseButton(true, x, y));
+        stage->handleSdlEvent(testsupport::mouseButton(false, x, y));
+        app->step(20);
+    }
+    bool menuRowShown() const
+    {
+        auto home = builder->homeScreen;
+        return home && home->state == app::HomeScreen::STATE_MENU && home->hBox && home->hBox->visible();
     }
 };
 
@@ -321,4 +340,67 @@ TEST_F(GameWorldTest, TheLevelViewFollowsTheWorldsCurrentLevel)
     EXPECT_EQ(adapter->get_builderLevel(), nullptr);
     EXPECT_TRUE(builder->homeScreen);
     EXPECT_FALSE(onController(gameWorld()));
+}
+
+TEST_F(GameWorldTest, TheHomeMenuRoadSignInMyGamesEditorHomeAndPlayGames)
+{
+    servicetest::ServiceStandIn service;
+    serveIcons(service);
+    auto account = service.addUser("ida", "ida@example.org", "harbour");
+    seed(service, account.id);
+    buildconfig::BuildConfig::gameId = 0;
+    writeConfig(service.baseURL());
+    start();
+    ASSERT_TRUE(iconsLoaded());
+
+    // Nobody is signed in: the sign-in screen, then the menu row.
+    ASSERT_TRUE(builder->homeScreen);
+    ASSERT_TRUE(servicetest::stepUntil(
+        *app, [this] { return builder->homeScreen->authScreen && builder->homeScreen->authScreen->visible(); }));
+    auto auth = builder->homeScreen->authScreen;
+    auth->loginEmail->set_text("ida@example.org");
+    auth->loginPass->set_text("harbour");
+    clickOn(*auth->loginSubmit);
+    ASSERT_TRUE(servicetest::stepUntil(*app, [this] { return menuRowShown(); }));
+    EXPECT_EQ(model::User::id, account.id);
+    app->step(2100); // the row's fade
+
+    // My Games lists the user's own game; the chosen one opens in the editor, with the author's teams asked.
+    clickOn(*builder->homeScreen->myBtn);
+    ASSERT_TRUE(builder->playScreen);
+    EXPECT_TRUE(builder->playScreen->mine);
+    choose(GAME);
+    ASSERT_TRUE(servicetest::stepUntil(*app, [] { return Builder::startupComplete; }));
+    EXPECT_EQ(Builder::mode, Builder::BUILD_MODE);
+    EXPECT_EQ(gameWorld()->authorId, account.id);
+    EXPECT_EQ(service.requestsFor("/dev_teams/mine").size(), 1u) << "the author's teams";
+    EXPECT_FALSE(builder->homeScreen);
+    EXPECT_FALSE(builder->playScreen);
+    ASSERT_TRUE(untilLevelLoaded());
+    EXPECT_EQ(level()->name(), "Harbour");
+    auto dispatcher = builder->keyhandler;
+    ASSERT_TRUE(dispatcher);
+
+    // The house goes home: the game is unloaded and the signed-in user gets the row at once.
+    ASSERT_TRUE(builder->homeButton->visible());
+    clickOn(*builder->homeButton);
+    EXPECT_EQ(Builder::mode, Builder::PLAY_MODE);
+    EXPECT_FALSE(level());
+    EXPECT_FALSE(onController(gameWorld()));
+    ASSERT_TRUE(servicetest::stepUntil(*app, [this] { return menuRowShown(); }));
+    EXPECT_FALSE(builder->homeScreen->authScreen && builder->homeScreen->authScreen->visible());
+    app->step(2100);
+
+    // Play Games: the same game opens in the editor again, through the same dispatcher.
+    clickOn(*builder->homeScreen->playBtn);
+    ASSERT_TRUE(builder->playScreen);
+    EXPECT_FALSE(builder->playScreen->mine);
+    choose(GAME);
+    ASSERT_TRUE(servicetest::stepUntil(*app, [this] { return onController(gameWorld()) && !builder->playScreen; }));
+    EXPECT_EQ(Builder::mode, Builder::BUILD_MODE);
+    EXPECT_EQ(builder->keyhandler, dispatcher);
+    EXPECT_EQ(service.requestsFor("/game/fetch/" + std::to_string(GAME)).size(), 2u);
+    EXPECT_EQ(service.requestsFor("/dev_teams/mine").size(), 2u);
+    ASSERT_TRUE(untilLevelLoaded());
+    EXPECT_EQ(level()->entities.size(), 1u);
 }
