@@ -11,6 +11,10 @@
 #include "platform/net/URLRequest.h"
 #include "platform/runtime/Log.h"
 #include "platform/runtime/Md5.h"
+#include "platform/runtime/RuntimeContext.h"
+
+#include <algorithm>
+#include <vector>
 
 namespace assets {
 
@@ -35,6 +39,31 @@ void deliverLater(BitmapLabel::FetchDone done, std::optional<std::string> bytes,
     });
 }
 
+// The loaders of the font files being fetched. They are held here, not by their own listeners (a loader and
+// its listener holding each other would outlive a run that ends with the fetch in flight); the run's end
+// drops whatever is still waiting.
+std::vector<std::shared_ptr<platform::events::EventDispatcher>>& fontFetchesInFlight()
+{
+    static std::vector<std::shared_ptr<platform::events::EventDispatcher>> loaders;
+    static const bool hooked = [] {
+        platform::runtime::RuntimeContext::addResetHook([] { fontFetchesInFlight().clear(); });
+        return true;
+    }();
+    (void)hooked;
+    return loaders;
+}
+
+// Takes `loader` out of the fetches in flight; null when it is no longer there.
+template <typename T> std::shared_ptr<T> endFontFetch(const T* loader)
+{
+    auto& loaders = fontFetchesInFlight();
+    auto it = std::find_if(loaders.begin(), loaders.end(), [loader](const auto& held) { return held.get() == loader; });
+    if (it == loaders.end()) return nullptr;
+    auto found = std::static_pointer_cast<T>(*it);
+    loaders.erase(it);
+    return found;
+}
+
 } // namespace
 
 void BitmapFontSource::install()
@@ -55,10 +84,9 @@ void BitmapFontSource::fetchImage(const std::string& path, BitmapLabel::FetchDon
 {
     auto loader = AssetLoader::create();
     loader->enqueue(path, FONT_TAG);
-    // The listener holds the loader until its batch is in; the holder is emptied there, which ends the cycle.
-    auto holder = std::make_shared<AssetLoaderPtr>(loader);
-    loader->addEventListener(AssetLoader::LOAD_COMPLETE, Listener::function([holder, path, done](Event&) {
-                                 auto self = std::move(*holder);
+    fontFetchesInFlight().push_back(loader);
+    loader->addEventListener(AssetLoader::LOAD_COMPLETE, Listener::function([raw = loader.get(), path, done](Event&) {
+                                 auto self = endFontFetch(raw);
                                  if (!self) return;
                                  if (!self->hasBitmapData(FONT_TAG)) {
                                      fallBack(path, "the asset host gave no page image", done);
@@ -89,9 +117,9 @@ void BitmapFontSource::fetchDescriptor(const std::string& path, BitmapLabel::Fet
     }
     const std::string base = app::Config::getKey(app::Config::ASSETS).value_or(BitmapLabel::assetURL);
     auto loader = platform::net::URLLoader::create();
-    auto holder = std::make_shared<platform::net::URLLoaderPtr>(loader);
-    auto finish = [holder, path, done](std::optional<std::string> bytes, const std::string& error) {
-        auto keep = std::move(*holder);
+    fontFetchesInFlight().push_back(loader);
+    auto finish = [raw = loader.get(), path, done](std::optional<std::string> bytes, const std::string& error) {
+        auto keep = endFontFetch(raw);
         if (!keep) return;
         keep->removeAllEventListeners();
         if (bytes)
@@ -108,7 +136,7 @@ void BitmapFontSource::fetchDescriptor(const std::string& path, BitmapLabel::Fet
                              Listener::function([finish](Event& e) { finish(std::nullopt, e.toString()); }));
     if (!loader->load(platform::net::URLRequest(base + path))) {
         QLOG("Unable to load font def.");
-        holder->reset();
+        endFontFetch(loader.get());
         loader->removeAllEventListeners();
         fallBack(path, "the font address was refused", std::move(done));
     }

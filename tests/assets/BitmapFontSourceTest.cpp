@@ -163,3 +163,22 @@ TEST_F(BitmapFontSourceTest, OtherFontsHaveNoSecondSource)
 }
 
 } // namespace
+
+TEST_F(BitmapFontSourceTest, FetchesStillWaitingWhenTheRunEndsAreReleasedWithIt)
+{
+    serveFont();
+    stand.hold(PNG_PATH);
+    stand.hold(XML_PATH);
+    auto receiver = std::make_shared<int>(0);
+    for (const auto& path : {PNG_PATH, XML_PATH})
+        BitmapFontSource::fetch(path, [receiver](std::optional<std::string>, const std::string&) { ++*receiver; });
+    ASSERT_TRUE(stepUntil([&] { return stand.heldCount(PNG_PATH) + stand.heldCount(XML_PATH) == 2; }));
+    EXPECT_GT(receiver.use_count(), 1) << "a waiting fetch keeps its receiver";
+
+    app.reset(); // the run ends with both fetches in flight
+    EXPECT_EQ(receiver.use_count(), 1) << "nothing of either fetch outlives the run";
+    EXPECT_EQ(*receiver, 0) << "and nothing was delivered";
+    stand.release(PNG_PATH);
+    stand.release(XML_PATH);
+    app = platform::app::Application::createHeadless(64, 64);
+}
