@@ -265,3 +265,24 @@ TEST(ProgramRun, AConfiguredGameIdOfZeroOpensTheHomeMenu)
     const auto status = program.stop(SIGTERM);
     EXPECT_TRUE(endedCleanly(status)) << statusText(status) << "\n" << program.output();
 }
+
+TEST(ProgramRun, TheBuiltProgramPlaysTheBuiltInGameFromTheTreeBesideIt)
+{
+    // `make run` as it is: the program in the build folder with the packaged tree the build wrote beside it.
+    const fs::path built = QUARVEL_PROGRAM;
+    ASSERT_TRUE(fs::exists(built.parent_path() / "manifest/default.json")) << "the build writes the game's tree";
+    Program program(built);
+    ASSERT_TRUE(program.started());
+
+    ASSERT_TRUE(program.waitFor(PLAY_BANNER)) << program.output();
+    ASSERT_TRUE(program.waitFor("switching to new level:[Level 'Dune Road' id:201]")) << program.output();
+    const std::string& log = program.output();
+    EXPECT_NE(log.find("game data loaded:Marrowdune"), std::string::npos);
+    EXPECT_NE(log.find("WORLD LOAD COMPLETE"), std::string::npos) << "every object type loaded";
+    EXPECT_EQ(log.find("Error: FAILED TO LOAD GAME DATA"), std::string::npos);
+    EXPECT_EQ(log.find(BUILD_BANNER), std::string::npos);
+    EXPECT_FALSE(program.waitFor("no such line", std::chrono::seconds(2))) << "it keeps playing";
+
+    const auto status = program.stop(SIGTERM);
+    EXPECT_TRUE(endedCleanly(status)) << statusText(status) << "\n" << program.output();
+}
