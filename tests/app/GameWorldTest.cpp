@@ -5,9 +5,8 @@
 
 #include "ShellFixture.h"
 #include "app/AuthScreen.h"
-#include "components/HBox.h"
-#include "ui/IconButton.h"
 #include "assets/Image.h"
+#include "components/HBox.h"
 #include "core/Entity.h"
 #include "core/EntityClass.h"
 #include "game/Level.h"
@@ -17,6 +16,7 @@
 #include "server/RESTClient.h"
 #include "support/SyntheticInput.h"
 #include "ui/Growl.h"
+#include "ui/IconButton.h"
 #include "ui/hud/HUDWindow.h"
 
 #include <map>
