@@ -15,6 +15,7 @@
 #include "platform/assets/AssetType.h"
 #include "platform/assets/Assets.h"
 #include "platform/display/BitmapData.h"
+#include "server/RESTClient.h"
 
 #include <filesystem>
 #include <fstream>
@@ -95,6 +96,7 @@ bool GamePackager::build()
     packClasses(source, classRecords);
     packSounds(source);
     packFonts();
+    packHosted(source);
 
     Value game = source.game;
     game["entity_classes"] = classRecords;
@@ -395,6 +397,16 @@ void GamePackager::packFonts()
             }
             _files[PackageNames::font(name, extension)] = *bytes;
         }
+    }
+}
+
+void GamePackager::packHosted(const GameSource& source)
+{
+    for (const auto& picture : source.hosted) {
+        auto bitmap = SpriteGrid::parse(picture.text, source.shown(picture.file), _refusals);
+        if (!bitmap) continue;
+        // The image queue looks a picture up by its path exactly as queued.
+        _files[server::RESTClient::packagedName(picture.path, ".png")] = bytesText(bitmap->encodePNG(bitmap->rect()));
     }
 }
 

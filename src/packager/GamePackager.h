@@ -52,6 +52,7 @@ private:
     int packAnimations(const GameSource& source, const GameSource::ClassSource& cls, int classId);
     void packSounds(const GameSource& source);
     void packFonts();
+    void packHosted(const GameSource& source);
     void packManifest();
 
     Options _options;

@@ -94,6 +94,20 @@ GameSource GameSource::read(const std::string& rootFolder, Refusals& refusals)
         auto score = json(relative, true);
         if (score) source.sounds.push_back({relative, *score});
     }
+    std::error_code error;
+    if (fs::is_directory(root / "hosted", error)) {
+        std::vector<fs::path> pictures;
+        for (const auto& entry : fs::recursive_directory_iterator(root / "hosted", error))
+            if (entry.is_regular_file() && entry.path().extension() == ".txt") pictures.push_back(entry.path());
+        std::sort(pictures.begin(), pictures.end());
+        for (const auto& picture : pictures) {
+            const std::string inside = fs::relative(picture, root / "hosted").generic_string();
+            auto text = readFile(picture.string());
+            if (!text) continue;
+            source.hosted.push_back(
+                {"hosted/" + inside, "/" + inside.substr(0, inside.size() - 4) + ".png", std::move(*text)});
+        }
+    }
     if (sortedEntries(root / "classes", true).empty())
         refusals.add(source.shown("classes"), "", "the game has no entity classes");
     if (sortedEntries(root / "levels", true).empty())

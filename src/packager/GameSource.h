@@ -9,6 +9,8 @@
 //   levels/<folder>/level.json      a level record
 //   levels/<folder>/entities.json   the level's placed entities: a list of entity records
 //   sounds/<name>.json              a sound as a score (ToneSynth), under its "file" key
+//   hosted/<path>.txt               a picture the program fetches from the asset host at "/<path>.png" (the
+//                                   toolbar's icons), as pixel-art text (SpriteGrid)
 // Folders are read in name order, so the same source always gives the same package.
 
 #include "packager/Refusals.h"
@@ -40,6 +42,12 @@ public:
         std::string file;
         Value score;
     };
+    struct HostedPicture {
+        // The source file, relative to the folder, and the path the program queues it under.
+        std::string file;
+        std::string path;
+        std::string text;
+    };
 
     // Reads the folder; what cannot be read or parsed is added to `refusals`.
     static GameSource read(const std::string& root, Refusals& refusals);
@@ -56,6 +64,7 @@ public:
     std::vector<ClassSource> classes;
     std::vector<LevelSource> levels;
     std::vector<SoundSource> sounds;
+    std::vector<HostedPicture> hosted;
 };
 
 } // namespace packager

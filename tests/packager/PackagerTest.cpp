@@ -46,6 +46,7 @@ std::map<std::string, std::string> tinySource()
         {"levels/1-start/level.json", R"({"id": 201, "name": "Start", "bg_color": 16777215, "ordinal": 1})"},
         {"levels/1-start/entities.json", R"([{"id": 3001, "entity_class_id": 101, "grid_pos_x": 2, "grid_pos_y": 10,
                                               "name": "b1"}])"},
+        {"hosted/images/icons/gear.txt", "scale 2\n. none\nw e6e6e6\ngrid\n.w.\nwww\n.w.\n"},
         {"sounds/blip.json", R"({"file": "tiny/blip.mp3", "rate": 8000, "parts": [{"wave": "square", "from": 440,
                                                                                     "ms": 50}]})"},
     };
@@ -97,6 +98,7 @@ TEST_F(PackagerTest, NamesEveryCopyAsTheProgramLooksItUp)
         {"https://audio.test.invalid/tiny/blip.mp3", "assets/86445c5541af5fb2d2503617b650ce69.mp3.ogg"},
         {"/fonts/din_ui/din_ui.xml", "assets/973963246a006734bdbb0a5500d3f1db.xml"},
         {"/fonts/din_ui/din_ui.png", "assets/bbe148ac5182503917bd1491908b6f30.png"},
+        {"/images/icons/gear.png", "assets/2051f28d9ddca552c416d9e14af332f4.png"},
         {"configuration", "assets/config/config.txt"},
         {"sound list", "assets/sounds.json"},
     };
