@@ -28,6 +28,8 @@
 #include "sim/ISim.h"
 #include "sim/NapePhysics.h"
 #include "util/MessageRegistry.h"
+#include "util/NetworkRegistry.h"
+#include "util/ReplicationPolicy.h"
 
 #include <algorithm>
 #include <cmath>
@@ -563,7 +565,23 @@ void Entity::reset(bool full)
     matrix.identity();
     if (full && _entityClass && !_entityClass->bgGlobalLayer)
         if (auto sim = GameAccess::simulator()) rebuildPhysics(*sim);
-    // FIXME: network registration of replicated classes comes with the multiplayer registry.
+    if (_entityClass && _entityClass->networkEnabled) {
+        auto& network = util::NetworkRegistry::get_instance();
+        if (!network.isRegistered(_id)) {
+            network.registerEntity(keep);
+            switch (_entityClass->get_replicationPolicy()) {
+            case util::ReplicationPolicy::Shared:
+                network.setShared(keep);
+                break;
+            case util::ReplicationPolicy::Pawn:
+                network.setPawn(keep);
+                break;
+            default:
+                network.clearSharing(keep);
+                break;
+            }
+        }
+    }
     if (!get_canReset()) {
         QLOG("Skipping reset:", toString());
         return;
@@ -595,6 +613,8 @@ void Entity::reset(bool full)
 void Entity::cleanup()
 {
     auto keep = self();
+    // A released entity leaves the replication tables whatever released it, so no state message reads it.
+    util::NetworkRegistry::get_instance().forgetEntity(keep);
     clearCollisions();
     lastCollision.reset();
     if (_entityClass && _entityClass->persistence != EntityClass::PERSIST_NONE) return;

@@ -14,8 +14,11 @@
 #include "platform/events/MouseEvent.h"
 #include "platform/runtime/Log.h"
 #include "render/TileRenderSurface.h"
+#include "server/IMultiplayerController.h"
 #include "server/RESTClientEvent.h"
 #include "sim/NapeSim.h"
+#include "util/NetworkRegistry.h"
+#include "util/ReplicationPolicy.h"
 
 #include <algorithm>
 #include <cmath>
@@ -33,6 +36,13 @@ template <typename T> void removeFirst(std::vector<T>& list, const T& item)
 {
     auto found = std::find(list.begin(), list.end(), item);
     if (found != list.end()) list.erase(found);
+}
+
+// The running multiplayer controller of the current world, null when there is none.
+std::shared_ptr<server::IMultiplayerController> levelMultiplayer()
+{
+    auto* world = IWorld::get_current();
+    return world ? world->multiplayer : nullptr;
 }
 
 // A text member as text; none when missing or null.
@@ -250,9 +260,11 @@ void Level::processEntityList(int limit)
         int y = int(std::trunc(double(size) * gy));
         EntityPtr entity = entityFactory ? entityFactory(entityClass, x, y, id) : makeEntity(entityClass, x, y, id);
         if (!entity) continue;
-        if (current && entityClass->get_replicationPolicy() == 2) {
-            // The pawn description goes to a multiplayer controller, which this build never has.
+        if (current && entityClass->get_replicationPolicy() == util::ReplicationPolicy::Pawn) {
             entity->isMine = true;
+            if (auto peers = world->multiplayer)
+                peers->addPawnSpec(
+                    server::PawnSpec{entityClass, entityId, x, y, id, optionalText(*r, "name").value_or("")});
         }
         entity->set_id(entityId);
         entity->set_name(optionalText(*r, "name"));
@@ -269,6 +281,7 @@ void Level::processEntityList(int limit)
     }
     if (!entityDataList) return; // an unload during an insert stopped the load
     entityDataList = std::nullopt;
+    if (auto peers = world->multiplayer) peers->onLevelLoaded();
     _loaded = true;
     if (renderSurface) renderSurface->set_spriteMode(app::Builder::mode == app::Builder::BUILD_MODE);
     auto self = std::static_pointer_cast<Level>(shared_from_this());
@@ -351,6 +364,7 @@ void Level::unload()
     // the waiting records are dropped) and takes down what it built; a level never loaded changes nothing.
     if (!_loaded && !isLoadPending()) return;
     auto self = std::static_pointer_cast<Level>(shared_from_this());
+    if (auto peers = levelMultiplayer()) peers->resetLevelData();
     _loaded = false;
     loading = false;
     entityDataList = std::nullopt;
@@ -690,6 +704,8 @@ void Level::removeFromGame(EntityPtr entity)
     QLOG("removing entity from game:", entity->toString());
     bool ui = !entityClass->get_bgGlobalLayer() && entityClass->uiGlobalLayer;
     removeEntity(entity);
+    if (auto peers = levelMultiplayer()) peers->cleanupNetworking(entity);
+    util::NetworkRegistry::get_instance().forgetEntity(entity);
     // A destroyed UI entity must stop running its graph: removeUiEntity leaves it in the frame lists.
     if (ui) {
         leaveFrameLists(hold);

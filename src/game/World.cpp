@@ -12,6 +12,7 @@
 #include "logic/NodeGroupLibrary.h"
 #include "platform/app/Clock.h"
 #include "platform/runtime/Log.h"
+#include "server/IMultiplayerController.h"
 #include "server/RESTClientEvent.h"
 #include "sim/NapeSim.h"
 #include "ui/Growl.h"
@@ -257,6 +258,7 @@ LevelPtr World::set_level(LevelPtr level)
     QLOG("==============================");
     QLOG("switching to new level:", levelText(level));
     QLOG("==============================");
+    if (auto peers = multiplayer; peers && _currentLevel) peers->leaveLevel(_currentLevel->get_id());
     unloadLevel();
     if (_currentLevel) _currentLevel->removeEventListener(Level::LOADED, this, &World::onLevelLoad);
     _currentLevel = level;
@@ -290,6 +292,7 @@ void World::onLevelLoad(platform::events::Event& event)
     logic::Node::resetAll(app::Builder::mode == app::Builder::BUILD_MODE && app::Builder::startupComplete);
     if (_currentLevel) _currentLevel->removeEventListener(Level::LOADED, this, &World::onLevelLoad);
     if (app::Builder::mode == app::Builder::BUILD_MODE) app::Grid::set_editingLayer(app::Grid::LAYER_FG);
+    if (auto peers = multiplayer; peers && _currentLevel) peers->joinLevel(_currentLevel->get_id());
 }
 
 bool World::holdsAGame() const
@@ -351,6 +354,7 @@ void World::think(platform::events::Event& event)
     prevTimeSecs = curTimeSecs;
     frame += 1;
     level->think(curTimeSecs);
+    if (auto peers = multiplayer) peers->think();
 }
 
 int World::set_viewWidth(int value)

@@ -1,0 +1,90 @@
+#pragma once
+// Small stand-ins for the multiplayer tests: an entity with an id, a world with a current level of a given id,
+// and a multiplayer controller that records what it was asked to send.
+
+#include "core/IEntity.h"
+#include "core/IEntityLevel.h"
+#include "game/ILevel.h"
+#include "game/IWorld.h"
+#include "platform/serial/Serializer.h"
+#include "server/IMultiplayerController.h"
+#include "server/PeerMsg.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace nettest {
+
+class NetEntity : public core::IEntity {
+public:
+    explicit NetEntity(int entityId) : _id(entityId) { }
+    int get_id() const override { return _id; }
+    int set_id(int v) override { return _id = v; }
+    std::optional<std::string> get_name() const override { return std::nullopt; }
+    core::IEntityClass* get_entityClass() const override { return nullptr; }
+    std::string toString() const override { return "[NetEntity " + std::to_string(_id) + "]"; }
+    std::shared_ptr<assets::Image> get_image() const override { return nullptr; }
+    core::IEntity* get_attachedTo() const override { return nullptr; }
+    core::IParticle* get_particle() const override { return nullptr; }
+    math::Vector2D get_origin() override { return {}; }
+    math::Vector2D get_fastOrigin() override { return {}; }
+    void preRender() override { }
+
+private:
+    int _id;
+};
+
+class NetLevel : public game::ILevel, public core::IEntityLevel {
+public:
+    explicit NetLevel(int levelId) : id(levelId) { }
+    std::shared_ptr<platform::display::Sprite> get_bgLayer() const override { return nullptr; }
+    const EntityMap& get_bgEntities() const override { return _none; }
+    const EntityMap& get_uiEntities() const override { return _none; }
+    std::shared_ptr<sim::ISim> get_simulator() const override { return nullptr; }
+    int get_id() const override { return id; }
+    render::IRenderSurface* get_renderSurface() override { return nullptr; }
+    util::MessageRegistry* get_messageRegistry() override { return nullptr; }
+    platform::display::DisplayObjectContainer* get_uiLayer() override { return nullptr; }
+    void makeSmartObject(const std::shared_ptr<core::Entity>&) override { }
+    void handleDynamic(const std::shared_ptr<core::Entity>&) override { }
+    void insertEmitter(const std::shared_ptr<core::ParticleEmitter>&) override { }
+    void removeEmitter(core::ParticleEmitter*) override { }
+
+    int id;
+
+private:
+    EntityMap _none;
+};
+
+// One message the recording controller was asked to send.
+struct Sent {
+    server::PeerMsg msg;
+    bool flag;
+    std::optional<std::string> peer;
+};
+
+class RecordingController : public server::IMultiplayerController {
+public:
+    void sendEvent(int, int) override { }
+    void disconnect() override { }
+    void broadcast(const server::PeerMsg& msg, bool flag) override { sent.push_back({msg, flag, std::nullopt}); }
+    void send(const server::PeerMsg& msg, bool flag, const std::string& peer) override
+    {
+        sent.push_back({msg, flag, peer});
+    }
+    std::vector<Sent> sent;
+};
+
+// A world that is the current one while it lives.
+class NetWorld : public game::IWorld {
+public:
+    NetWorld() { set_current(this); }
+    game::ILevel* get_level() const override { return level.get(); }
+    int get_viewWidth() const override { return 960; }
+    int get_viewHeight() const override { return 640; }
+    std::shared_ptr<NetLevel> level;
+};
+
+} // namespace nettest
