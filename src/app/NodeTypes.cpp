@@ -4,6 +4,7 @@
 #include "logic/components/PhysicsActionNodes.h"
 #include "logic/logic/LogicNodes.h"
 #include "logic/triggers/TriggerNodes.h"
+#include "logic/multiplayer/MultiplayerNodes.h"
 
 namespace app {
 
@@ -13,6 +14,7 @@ void registerNodeTypes()
     logic::logic::registerLogicNodes();
     logic::triggers::registerTriggerNodes();
     logic::components::registerPhysicsActionNodes();
+    logic::multiplayer::registerMultiplayerNodes();
 }
 
 } // namespace app

@@ -135,7 +135,6 @@ public:
     std::optional<platform::geom::Rectangle> imageRect;
     math::Vector2D currentScale{1, 1};
     bool xformDirty = false;
-    bool netStateDirty = false;
     bool wasAnimating = false;
     // Unit vector of the facing direction.
     math::Vector2D forward{1, 0};

@@ -87,6 +87,7 @@ public:
     void set_persistence(const std::optional<std::string>& v) override;
     int get_parentId() const override { return parentId; }
     bool get_networkEnabled() const override { return networkEnabled; }
+    void set_networkEnabled(bool value) override { networkEnabled = value; }
     const LoadInfo& get_loadInfo() const { return loadInfo; }
 
     // Sends "physicsChanged".

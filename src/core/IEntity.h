@@ -71,6 +71,8 @@ public:
     std::optional<std::string> peerController;
     // The entity is steered by this computer's player.
     bool isMine = false;
+    // The entity's state goes into the next state message even when its body sleeps or it has none.
+    bool netStateDirty = false;
 
     // What the level uses of an entity.
     virtual int set_id(int v) { return v; }

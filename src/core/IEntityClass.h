@@ -83,6 +83,8 @@ public:
     // The class has a behaviour graph of its own.
     virtual bool hasBehaviorComponent() const { return false; }
     virtual bool get_networkEnabled() const { return false; }
+    // A class with a Shared Block registers its entities with the network registry.
+    virtual void set_networkEnabled(bool value) { }
     // Puts the class's HUD components into the level's UI layer, or takes them off.
     virtual void refreshUI(game::ILevel& level) { }
     virtual void removeUI() { }

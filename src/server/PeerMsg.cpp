@@ -11,6 +11,27 @@ PeerMsg PeerMsg::create(int32_t msgType, int32_t levelId, platform::serial::Obje
     return msg;
 }
 
+bool PeerMsg::deliveryFlag(int32_t kind, bool toOnePeer)
+{
+    switch (kind) {
+    case HOST_ELECT:
+    case ELECT_OK:
+    case EVENT:
+    case SPAWN:
+    case MOUSE_CLICK:
+        return true;
+    case SHARED_VAL:
+        return toOnePeer;
+    default:
+        return false;
+    }
+}
+
+bool PeerMsg::isKnownKind(int32_t kind)
+{
+    return (kind >= HOST_PING && kind <= ELECT_OK) || (kind >= SHARED_VAL && kind <= MOUSE_CLICK);
+}
+
 const platform::serial::Schema<PeerMsg>& PeerMsg::schema()
 {
     static const auto schema = platform::serial::Schema<PeerMsg>()

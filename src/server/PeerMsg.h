@@ -34,6 +34,13 @@ struct PeerMsg {
     int32_t levelId = 0;
     std::optional<platform::serial::Bytes> data;
 
+    // The page transport's delivery flag of a kind: set for votes, their answers, events, spawns and clicks;
+    // clear for pings, states and mouse moves; a shared value's is set only when it goes to one peer. Kinds
+    // nobody sends have it clear.
+    static bool deliveryFlag(int32_t kind, bool toOnePeer = false);
+    // The kinds a receiver handles (1 to 3 and 8 to 13); any other is refused.
+    static bool isKnownKind(int32_t kind);
+
     // A new envelope with the next object id and no data.
     static PeerMsg create(int32_t msgType, int32_t levelId,
                           platform::serial::ObjectIds& ids = platform::serial::ObjectIds::shared());

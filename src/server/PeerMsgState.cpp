@@ -1,5 +1,11 @@
 #include "server/PeerMsgState.h"
 
+#include "core/IEntity.h"
+#include "core/IPhysics.h"
+#include "platform/display/Tile.h"
+
+#include <cmath>
+
 namespace server {
 
 PeerMsgState PeerMsgState::create(int32_t f, platform::serial::ObjectIds& ids)
@@ -8,6 +14,36 @@ PeerMsgState PeerMsgState::create(int32_t f, platform::serial::ObjectIds& ids)
     payload.uid = ids.next();
     payload.f = f;
     return payload;
+}
+
+PeerMsgState PeerMsgState::create(int32_t f, const std::vector<std::shared_ptr<core::IEntity>>* shared,
+                                  const std::vector<std::shared_ptr<core::IEntity>>& pawns,
+                                  platform::serial::ObjectIds& ids)
+{
+    PeerMsgState payload = create(f, ids);
+    if (shared)
+        for (const auto& entity : *shared)
+            if (entity) payload.appendState(*entity);
+    for (const auto& entity : pawns)
+        if (entity && entity->isMine) payload.appendState(*entity);
+    return payload;
+}
+
+void PeerMsgState::appendState(core::IEntity& entity)
+{
+    auto body = entity.physics;
+    if (!body && !entity.netStateDirty) return;
+    if (body && body->get_sleeping() && !entity.netStateDirty) return;
+    if (!body) {
+        int rotation = entity.tile ? static_cast<int32_t>(std::trunc(entity.tile->rotation())) : 0;
+        appendEntry(entity.get_id(), 0, 0, 0.0, 0.0, rotation);
+    } else {
+        const auto& pos = body->get_pos();
+        body->getLinearVelocity(velocityCache);
+        appendEntry(entity.get_id(), static_cast<int32_t>(std::trunc(pos.x)), static_cast<int32_t>(std::trunc(pos.y)),
+                    velocityCache.x, velocityCache.y, body->get_rot());
+    }
+    entity.netStateDirty = false;
 }
 
 void PeerMsgState::appendEntry(int32_t id, int32_t posX, int32_t posY, double velocityX, double velocityY,

@@ -1,12 +1,18 @@
 #pragma once
 // Payload of an ENTITY_STATE message: the states of the entities the sender replicates.
 
+#include "math/Vector2D.h"
 #include "platform/serial/ObjectIds.h"
 #include "platform/serial/Schema.h"
 #include "server/PeerMsgPayload.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
+
+namespace core {
+class IEntity;
+}
 
 namespace server {
 
@@ -24,9 +30,20 @@ struct PeerMsgState : PeerMsgPayload {
     std::vector<double> vx;
     std::vector<double> vy;
     std::vector<int32_t> r;
+    // The last velocity read while filling; not sent.
+    math::Vector2D velocityCache;
 
     // A new payload with the next object id.
     static PeerMsgState create(int32_t f, platform::serial::ObjectIds& ids = platform::serial::ObjectIds::shared());
+    // A new payload made in frame f holding the states of the shared entities (when given), then those of the
+    // pawns that are the local player's own.
+    static PeerMsgState create(int32_t f, const std::vector<std::shared_ptr<core::IEntity>>* shared,
+                               const std::vector<std::shared_ptr<core::IEntity>>& pawns,
+                               platform::serial::ObjectIds& ids = platform::serial::ObjectIds::shared());
+
+    // Adds the entity's state when its body is awake or it is marked dirty (then clears the mark). Without a
+    // body it is sent at (0, 0) with its tile's rotation and no velocity.
+    void appendState(core::IEntity& entity);
 
     // Adds one entity's state at the end of the six arrays.
     void appendEntry(int32_t id, int32_t posX, int32_t posY, double velocityX, double velocityY, int32_t rotation);

@@ -4,6 +4,7 @@
 
 #include "core/IEntity.h"
 #include "core/IEntityLevel.h"
+#include "core/IPhysics.h"
 #include "game/ILevel.h"
 #include "game/IWorld.h"
 #include "platform/serial/Serializer.h"
@@ -17,13 +18,52 @@
 
 namespace nettest {
 
+// A body that reports what the test sets and records the states applied to it.
+class NetBody : public core::IPhysics {
+public:
+    NetBody(double px, double py) : pos(px, py) { }
+    void updateImageContainer(platform::display::DisplayObject&) override { }
+    int get_rot() override { return rot; }
+    int set_rot(int v) override { return rot = v; }
+    void moveTo(double px, double py, bool) override { pos = math::Vector2D(px, py); }
+    void updateNetworkError() override { }
+    bool hasNetworkError() override { return false; }
+    void applyState(double px, double py, int r, double vx, double vy) override
+    {
+        ++applied;
+        pos = math::Vector2D(px, py);
+        if (r != 0) rot = r;
+        velocity = math::Vector2D(vx, vy);
+    }
+    const math::Vector2D& get_pos() override { return pos; }
+    const math::Vector2D& get_fastPos() override { return pos; }
+    bool scale(double, double) override { return false; }
+    bool get_sleeping() override { return sleeping; }
+    void applyForce(double, double) override { }
+    void applyImpulse(double, double) override { }
+    bool set_bullet(bool v) override { return v; }
+    void getLinearVelocity(math::Vector2D& out) override { out = velocity; }
+    double set_velocityX(double v) override { return velocity.x = v; }
+    double set_velocityY(double v) override { return velocity.y = v; }
+    void reset() override { }
+    bool set_active(bool v) override { return v; }
+    bool get_active() override { return true; }
+    void cleanup() override { }
+
+    math::Vector2D pos;
+    math::Vector2D velocity;
+    int rot = 0;
+    bool sleeping = false;
+    int applied = 0;
+};
+
 class NetEntity : public core::IEntity {
 public:
-    explicit NetEntity(int entityId) : _id(entityId) { }
+    explicit NetEntity(int entityId, core::IEntityClass* cls = nullptr) : _id(entityId), _class(cls) { }
     int get_id() const override { return _id; }
     int set_id(int v) override { return _id = v; }
     std::optional<std::string> get_name() const override { return std::nullopt; }
-    core::IEntityClass* get_entityClass() const override { return nullptr; }
+    core::IEntityClass* get_entityClass() const override { return _class; }
     std::string toString() const override { return "[NetEntity " + std::to_string(_id) + "]"; }
     std::shared_ptr<assets::Image> get_image() const override { return nullptr; }
     core::IEntity* get_attachedTo() const override { return nullptr; }
@@ -34,6 +74,7 @@ public:
 
 private:
     int _id;
+    core::IEntityClass* _class;
 };
 
 class NetLevel : public game::ILevel, public core::IEntityLevel {
