@@ -179,3 +179,40 @@ TEST_F(KeyboardTest, StoredSettingsOfTheWrongKindAreLoggedAndDefaulted)
     EXPECT_EQ(saved["repeats"], true);
     EXPECT_EQ(saved["delay"], 3);
 }
+
+TEST_F(KeyboardTest, PawnOfAnotherPlayerFollowsThatPlayersKeysOnly)
+{
+    cls = makeClass(1, "Pawn");
+    cls->set_replicationPolicy(2);
+    addGraph(*cls, {node("k", Keyboard::TYPE, 0, 2, {{"keyCode", 37}}), recorder("r")},
+             {link("k", 0, "r", 0), link("k", 1, "r", 1)});
+    auto keys = nodeOf<Keyboard>(*cls, "k");
+    EXPECT_TRUE(keys->networkEnabled);
+    EXPECT_EQ(ui::KeyHandler::networkedHandlers.count(37), 1u);
+    EXPECT_EQ(ui::KeyHandler::localHandlers.count(37), 0u);
+    loadLevel(3, {entityRecord(10, 1, 1, 1), entityRecord(11, 1, 4, 1)});
+    // 10 is this player's pawn; 11 is steered by peer "p2".
+    auto remote = entity(11);
+    remote->isMine = false;
+    remote->peerController = "p2";
+    ASSERT_TRUE(entity(10)->isMine);
+    // This computer's key acts on its own pawn only.
+    press(SDLK_LEFT);
+    const int from = game::World::frame + 1;
+    frames(2);
+    release(SDLK_LEFT);
+    frames(2);
+    EXPECT_EQ(signals(from), (KeySignals{{10, 0, 0}, {10, 1, 2}}));
+    EXPECT_FALSE(keys->get_active());
+    // The peer's key acts on the peer's pawn only, and remote polling stops once its up has been sent.
+    Recorder::hits.clear();
+    ui::KeyHandler::remoteKeyHandler("p2", 37, true);
+    EXPECT_TRUE(keys->get_active());
+    const int remoteFrom = game::World::frame + 1;
+    frames(2);
+    ui::KeyHandler::remoteKeyHandler("p2", 37, false);
+    frames(2);
+    EXPECT_EQ(signals(remoteFrom), (KeySignals{{11, 0, 0}, {11, 1, 2}}));
+    EXPECT_FALSE(keys->remoteActive);
+    EXPECT_FALSE(ui::KeyHandler::remoteKeyState("p2", 37)->active);
+}
