@@ -3,8 +3,8 @@
 #include "logic/NodeRegistry.h"
 #include "logic/components/PhysicsActionNodes.h"
 #include "logic/logic/LogicNodes.h"
-#include "logic/triggers/TriggerNodes.h"
 #include "logic/multiplayer/MultiplayerNodes.h"
+#include "logic/triggers/TriggerNodes.h"
 
 namespace app {
 
