@@ -126,6 +126,8 @@ bool GamePackager::build()
     }
     game["levels"] = levels;
     _files[PackageNames::reply("game", "fetch", _gameId)] = Json::stringify(Value{{"game", game}});
+    // The start also asks for the user's bundle library; the player of an exported game has none.
+    _files[PackageNames::reply("behavior_library", "for_user", 0)] = "[]";
     _files[app::Config::FILE] = configText(source.hosts);
     packManifest();
     return _refusals.empty();

@@ -94,6 +94,8 @@ TEST_F(PackagerTest, NamesEveryCopyAsTheProgramLooksItUp)
          "assets/656202c444996d8b60a52380452342aa.json"},
         {"https://services.test.invalid/asset_image/animations_for_entity_class/101?auth_token=null",
          "assets/524fe7b9552b9d9e6aab8c845f62b000.json"},
+        {"https://services.test.invalid/behavior_library/for_user?auth_token=null",
+         "assets/c34ed25dd0461447b6e9c15a382ffc93.json"},
         {"/assets/users/47/user_4711/game_1322604/img_asset_101.png", "assets/c7cd9ddff0d2f97a887a698c3a7d9c44.png"},
         {"https://audio.test.invalid/tiny/blip.mp3", "assets/86445c5541af5fb2d2503617b650ce69.mp3.ogg"},
         {"/fonts/din_ui/din_ui.xml", "assets/973963246a006734bdbb0a5500d3f1db.xml"},
@@ -121,6 +123,7 @@ TEST_F(PackagerTest, NamesEveryCopyAsTheProgramLooksItUp)
               "</assetURL><audioAssetURL>https://audio.test.invalid/</audioAssetURL><audioUploadURL>"
               "https://uploads.test.invalid</audioUploadURL><platform>desktop</platform></config>\n");
     EXPECT_EQ(files.at("assets/sounds.json"), R"(["tiny/blip.mp3"])");
+    EXPECT_EQ(files.at("assets/c34ed25dd0461447b6e9c15a382ffc93.json"), "[]") << "no bundles of the player's own";
 
     auto manifest = Json::parse(files.at("manifest/default.json"));
     std::map<std::string, std::string> types;
