@@ -12,17 +12,17 @@ struct RefusalState {
 };
 } // namespace
 
-void Refusal::refuse(const std::string& message, std::source_location where)
+void Refusal::refuse(const std::string& message, Place where)
 {
     refuse(Error(message), where);
 }
 
-void Refusal::refuse(const Error& error, std::source_location where)
+void Refusal::refuse(const Error& error, Place where)
 {
     auto& state = RuntimeContext::current().get<RefusalState>();
     if (state.throwing > 0) throw error;
     ++state.refused;
-    Log::write(where.file_name(), static_cast<int>(where.line()), std::string(error.what()) + "; call skipped");
+    Log::write(where.file, where.line, std::string(error.what()) + "; call skipped");
 }
 
 size_t Refusal::refusedCount()

@@ -10,7 +10,6 @@
 
 #include "platform/runtime/Error.h"
 
-#include <source_location>
 #include <string>
 #include <utility>
 
@@ -18,9 +17,20 @@ namespace platform::runtime {
 
 class Refusal {
 public:
+    // The caller's file and line, taken where the default argument is evaluated (as std::source_location does;
+    // written with the builtins so that the clang of the fuzz build, whose library lacks it, compiles this too).
+    struct Place {
+        const char* file;
+        int line;
+        static constexpr Place current(const char* file = __builtin_FILE(), int line = __builtin_LINE())
+        {
+            return {file, line};
+        }
+    };
+
     // Runs `call`. An Error it throws is refused: logged (or rethrown while throwing is on). Returns false when
     // the call was refused. Other exceptions pass: they are faults, not bad input.
-    template <typename F> static bool guard(F&& call, std::source_location where = std::source_location::current())
+    template <typename F> static bool guard(F&& call, Place where = Place::current())
     {
         try {
             std::forward<F>(call)();
@@ -32,8 +42,8 @@ public:
     }
 
     // Refuses with `message` as guard() refuses a thrown Error: throws while throwing is on, else logs.
-    static void refuse(const std::string& message, std::source_location where = std::source_location::current());
-    static void refuse(const Error& error, std::source_location where);
+    static void refuse(const std::string& message, Place where = Place::current());
+    static void refuse(const Error& error, Place where);
 
     // Refusals logged in the live context so far (for tests and diagnostics).
     static size_t refusedCount();
