@@ -1,7 +1,9 @@
 #include "app/NodeTypes.h"
 
 #include "logic/NodeRegistry.h"
+#include "logic/components/ComponentNodes.h"
 #include "logic/components/PhysicsActionNodes.h"
+#include "logic/gameflow/GameFlowNodes.h"
 #include "logic/logic/LogicNodes.h"
 #include "logic/multiplayer/MultiplayerNodes.h"
 #include "logic/triggers/TriggerNodes.h"
@@ -15,6 +17,8 @@ void registerNodeTypes()
     logic::triggers::registerTriggerNodes();
     logic::components::registerPhysicsActionNodes();
     logic::multiplayer::registerMultiplayerNodes();
+    logic::components::registerComponentNodes();
+    logic::gameflow::registerGameFlowNodes();
 }
 
 } // namespace app

@@ -373,6 +373,10 @@ void Level::unload()
     mouseHandler = false;
     stopLoadRequest();
 
+    if (unloadEmitterNodes) {
+        auto resetNodes = unloadEmitterNodes;
+        resetNodes();
+    }
     auto running = std::move(emitters);
     emitters.clear();
     for (auto& emitter : running) emitter->reset();

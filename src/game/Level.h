@@ -62,6 +62,9 @@ public:
     static inline EntityFactory entityFactory;
     static inline std::function<std::shared_ptr<sim::ISim>()> simFactory;
     static inline std::function<std::shared_ptr<render::IRenderSurface>()> surfaceFactory;
+    // Resets every Emit node as a level unloads (before its emitters go), so none keeps an emitter of it; the
+    // component node package installs it with its node types.
+    static inline std::function<void()> unloadEmitterNodes;
 
     // A level from its record (or none); two phases, as the display object must be shared first.
     // A record whose "bg_color" is the text "0xFFFFFF" gets the number in its place.

@@ -82,10 +82,10 @@ public:
     std::string toString() const;
 
     // ---- view ----
-    std::shared_ptr<components::SimpleSprite> sprite;
+    std::shared_ptr<::components::SimpleSprite> sprite;
     std::shared_ptr<platform::display::Shape> child;
-    std::shared_ptr<components::SimpleSprite> indicator;
-    std::shared_ptr<components::Label> indicatorLabel;
+    std::shared_ptr<::components::SimpleSprite> indicator;
+    std::shared_ptr<::components::Label> indicatorLabel;
     void makeRenderable(ui::Workbench* workbench);
     void render(bool clickMap = false);
     void colorPorts(int64_t color = 0);

@@ -19,17 +19,17 @@
 
 namespace logic {
 
-using components::Style;
+using ::components::Style;
 using platform::runtime::NumberFormat;
 
 void Link::makeRenderable(ui::Workbench* wb)
 {
     if (app::Builder::playOnly || sprite) return;
-    sprite = std::make_shared<components::SimpleSprite>();
+    sprite = std::make_shared<::components::SimpleSprite>();
     child = std::make_shared<platform::display::Shape>();
-    indicator = std::make_shared<components::SimpleSprite>();
+    indicator = std::make_shared<::components::SimpleSprite>();
     indicator->setVisible(false);
-    indicatorLabel = components::Label::create(indicator.get(), -9, -9, "0", -1, true);
+    indicatorLabel = ::components::Label::create(indicator.get(), -9, -9, "0", -1, true);
     indicatorLabel->get_textField()->setTextColor(Style::LINK_TEXT);
     indicatorLabel->draw();
     sprite->addChild(child);

@@ -71,7 +71,7 @@ void Node::initNode(IBehaviorHost& host, const Value* data, int inCount, int out
     // 4. Unset lists stay empty vectors.
     // 5.
     entityClass = &host;
-    sprite = std::make_shared<components::SimpleSprite>();
+    sprite = std::make_shared<::components::SimpleSprite>();
     inputs.clear();
     outputs.clear();
     // 6.
@@ -91,10 +91,10 @@ void Node::initNode(IBehaviorHost& host, const Value* data, int inCount, int out
         _group = wb ? wb->groupId : std::string();
     }
     // 7. Port colours from the theme.
-    _portColorThrough = components::Style::PORT_THROUGH;
-    _portColorIn = components::Style::PORT_TERMINAL;
-    _portColorOut = components::Style::PORT_THROUGH;
-    _portBorder = components::Style::PORT_BORDER;
+    _portColorThrough = ::components::Style::PORT_THROUGH;
+    _portColorIn = ::components::Style::PORT_TERMINAL;
+    _portColorOut = ::components::Style::PORT_THROUGH;
+    _portBorder = ::components::Style::PORT_BORDER;
     // 8.
     buildPorts(inCount, outCount, data && data->is_object() ? data : nullptr, portDescription);
     init();
@@ -155,7 +155,7 @@ void Node::placePorts()
 {
     bodyHeight = std::max(inputCount, outputCount) * SEGMENT_H + 2 * SEGMENT_H;
     if (bodyHeight < MIN_HEIGHT) bodyHeight = MIN_HEIGHT;
-    const int portSize = components::Style::PORT_SIZE;
+    const int portSize = ::components::Style::PORT_SIZE;
     auto gap = [&](int count) {
         return platform::runtime::NumberFormat::toInt(static_cast<double>(bodyHeight - 2 * portSize * count) /
                                                       static_cast<double>(count + 1)) -

@@ -146,7 +146,7 @@ public:
     virtual std::string toString() const;
 
     // ---- view (editor only; nothing of it is built when Builder::playOnly) ----
-    std::shared_ptr<components::SimpleSprite> sprite;
+    std::shared_ptr<::components::SimpleSprite> sprite;
     int bodyHeight = 0;
     int FULL_WIDTH = 120;
     int drawWidth = 120;
@@ -197,10 +197,10 @@ protected:
     bool _selected = false;
 
     // View parts, made by makeRenderable.
-    std::shared_ptr<components::SimpleSprite> _background;
-    std::shared_ptr<components::Label> _label;
-    std::shared_ptr<components::Label> _tagLabel;
-    std::shared_ptr<components::Label> _statusLabel;
+    std::shared_ptr<::components::SimpleSprite> _background;
+    std::shared_ptr<::components::Label> _label;
+    std::shared_ptr<::components::Label> _tagLabel;
+    std::shared_ptr<::components::Label> _statusLabel;
     std::shared_ptr<platform::display::Shape> _hover;
     std::shared_ptr<platform::display::Bitmap> _bitmapTop;
     std::shared_ptr<platform::display::Bitmap> _bitmapMid;

@@ -29,10 +29,10 @@ namespace logic {
 using platform::runtime::NumberFormat;
 
 namespace {
-std::shared_ptr<components::Label> makeLabel(platform::display::DisplayObjectContainer* parent, double x, double y,
-                                             const std::string& text, uint32_t color)
+std::shared_ptr<::components::Label> makeLabel(platform::display::DisplayObjectContainer* parent, double x, double y,
+                                               const std::string& text, uint32_t color)
 {
-    auto label = components::Label::create(parent, x, y, text, -1, true);
+    auto label = ::components::Label::create(parent, x, y, text, -1, true);
     label->get_textField()->setTextColor(color);
     label->draw();
     return label;
@@ -100,12 +100,12 @@ void Node::makeRenderable(bool force)
     if (_renderable && !force) return;
     bool first = !_renderable;
     if (first) {
-        _background = std::make_shared<components::SimpleSprite>();
+        _background = std::make_shared<::components::SimpleSprite>();
         sprite->addChild(_background);
         if (!name) name = "Node";
-        _label = makeLabel(sprite.get(), 4, 0, *name, components::Style::LABEL_TEXT);
-        _tagLabel = makeLabel(sprite.get(), 0, 0, "", components::Style::NODE_LABEL);
-        _statusLabel = makeLabel(sprite.get(), 0, 0, "", components::Style::HIGHLIGHT1);
+        _label = makeLabel(sprite.get(), 4, 0, *name, ::components::Style::LABEL_TEXT);
+        _tagLabel = makeLabel(sprite.get(), 0, 0, "", ::components::Style::NODE_LABEL);
+        _statusLabel = makeLabel(sprite.get(), 0, 0, "", ::components::Style::HIGHLIGHT1);
     }
     if (force && _hover) {
         if (_hover->parent()) _hover->parent()->removeChild(_hover);
@@ -124,7 +124,7 @@ void Node::makeRenderable(bool force)
             port->draw();
             if (!port->label) {
                 std::string text = port->name ? port->name->substr(0, LABEL_MAX) : std::string("null");
-                port->label = makeLabel(sprite.get(), 0, 0, text, components::Style::PORT_LABEL);
+                port->label = makeLabel(sprite.get(), 0, 0, text, ::components::Style::PORT_LABEL);
                 sprite->addChild(port->sprite);
             }
             bool in = port->flow == Port::INPUT;
@@ -144,11 +144,11 @@ void Node::draw()
     using platform::display::BitmapData;
     // Shared by every node and made once: a theme applied later does not recolour bodies.
     if (!textureRect)
-        textureRect = std::make_shared<BitmapData>(10, 10, false, 0xFF000000 | components::Style::NODE_BODY);
+        textureRect = std::make_shared<BitmapData>(10, 10, false, 0xFF000000 | ::components::Style::NODE_BODY);
     if (!textureRound) {
         textureRound = std::make_shared<BitmapData>(drawWidth, 20, true, 0);
         platform::display::Shape shape;
-        shape.graphics()->beginFill(components::Style::NODE_BODY);
+        shape.graphics()->beginFill(::components::Style::NODE_BODY);
         shape.graphics()->drawRoundRect(0, 0, drawWidth, 20, 10, 10);
         shape.graphics()->endFill();
         textureRound->draw(shape);
@@ -175,7 +175,7 @@ void Node::indicateSelected(bool on)
         if (!_renderable || !sprite) return;
         // Drawn once with the height of this moment; later only shown and hidden.
         _hover = std::make_shared<platform::display::Shape>();
-        _hover->graphics()->lineStyle(2, components::Style::LINK_ACTIVE);
+        _hover->graphics()->lineStyle(2, ::components::Style::LINK_ACTIVE);
         _hover->graphics()->drawRoundRect(-1, -1, drawWidth + 2, viewHeight() + 2, 10, 10);
         sprite->addChild(_hover);
     }

@@ -28,7 +28,7 @@ Port::Port(Node* owner, bool kind, int idx, uint32_t color, uint32_t border)
 {
     textures();
     updateId(node->get_id(), idx);
-    sprite = std::make_shared<components::SimpleSprite>();
+    sprite = std::make_shared<::components::SimpleSprite>();
     if (app::Builder::playOnly) return;
     sprite->setButtonMode(true);
     using platform::events::MouseEvent;
@@ -51,7 +51,7 @@ Port::~Port()
 int Port::textureSize()
 {
     // Fixed with the theme's start values; a theme applied later does not change it.
-    static const int SIZE = components::Style::PORT_OUTLINE + 2 * components::Style::PORT_SIZE;
+    static const int SIZE = ::components::Style::PORT_OUTLINE + 2 * ::components::Style::PORT_SIZE;
     return SIZE;
 }
 
@@ -161,8 +161,8 @@ void Port::draw(int64_t color, int64_t border)
     uint32_t outline = border < 0 ? _border : static_cast<uint32_t>(border);
     if (!_bitmap) {
         _bitmap = platform::display::Bitmap::create();
-        _bitmap->setX(-(components::Style::PORT_SIZE / 2.0));
-        _bitmap->setY(-(components::Style::PORT_SIZE / 2.0));
+        _bitmap->setX(-(::components::Style::PORT_SIZE / 2.0));
+        _bitmap->setY(-(::components::Style::PORT_SIZE / 2.0));
         sprite->addChild(_bitmap);
     }
     auto& byBorder = textures()[outline];
@@ -176,11 +176,11 @@ void Port::draw(int64_t color, int64_t border)
     byBorder[fill] = picture;
     _bitmap->setBitmapData(picture);
     QLOG("draw new port");
-    const int size = components::Style::PORT_SIZE;
+    const int size = ::components::Style::PORT_SIZE;
     auto* g = _child->graphics();
     g->clear();
     g->beginFill(fill, 1);
-    g->lineStyle(components::Style::PORT_OUTLINE, outline);
+    g->lineStyle(::components::Style::PORT_OUTLINE, outline);
     g->drawCircle(size, size, size);
     g->endFill();
     platform::geom::Matrix m;
@@ -190,7 +190,7 @@ void Port::draw(int64_t color, int64_t border)
 
 void Port::mouseDownHandler()
 {
-    draw(components::Style::LINK_PENDING, components::Style::LINK_PENDING);
+    draw(::components::Style::LINK_PENDING, ::components::Style::LINK_PENDING);
     auto link = Link::create();
     link->makeRenderable(ui::Workbench::get_inFocus());
     Link::pendingLink = link;
@@ -204,11 +204,11 @@ void Port::mouseDownHandler()
 void Port::mouseOverHandler()
 {
     if (auto link = Link::pendingLink) {
-        uint32_t c = link->setTargetPort(this) ? components::Style::LINK_VALID : components::Style::LINK_DELETE;
+        uint32_t c = link->setTargetPort(this) ? ::components::Style::LINK_VALID : ::components::Style::LINK_DELETE;
         draw(c, c);
         return;
     }
-    draw(components::Style::LINK_PENDING, components::Style::LINK_PENDING);
+    draw(::components::Style::LINK_PENDING, ::components::Style::LINK_PENDING);
 }
 
 void Port::mouseOutHandler()

@@ -45,8 +45,8 @@ public:
     int index;
     bool flow;
     std::vector<LinkPtr> links;
-    std::shared_ptr<components::SimpleSprite> sprite;
-    std::shared_ptr<components::Label> label;
+    std::shared_ptr<::components::SimpleSprite> sprite;
+    std::shared_ptr<::components::Label> label;
     std::optional<std::string> name;
     bool selfLinkable = false;
     bool passThrough = true;

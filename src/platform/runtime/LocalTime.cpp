@@ -4,9 +4,23 @@
 
 namespace platform::runtime {
 
+namespace {
+LocalTime::Source& localTimeSource()
+{
+    static LocalTime::Source s;
+    return s;
+}
+} // namespace
+
 LocalTime LocalTime::now()
 {
+    if (const auto& s = localTimeSource()) return at(s());
     return at(static_cast<int64_t>(std::time(nullptr)));
+}
+
+void LocalTime::setSource(Source s)
+{
+    localTimeSource() = std::move(s);
 }
 
 LocalTime LocalTime::at(int64_t secondsSince1970)

@@ -82,3 +82,32 @@ TEST(LocalTimeTest, CalendarFieldsInTheMachinesZone)
         unsetenv("TZ");
     tzset();
 }
+
+TEST(LocalTimeTest, NowReadsAReplacedSourceUntilItIsCleared)
+{
+    const char* previous = std::getenv("TZ");
+    std::string saved = previous ? previous : "";
+    setenv("TZ", "UTC", 1);
+    tzset();
+    int64_t instant = 1767225600 - 1; // 2025-12-31 23:59:59 UTC
+    int reads = 0;
+    LocalTime::setSource([&] {
+        ++reads;
+        return instant;
+    });
+    LocalTime t = LocalTime::now();
+    EXPECT_EQ(reads, 1);
+    EXPECT_EQ(t.year, 2025);
+    EXPECT_EQ(t.hour, 23);
+    EXPECT_EQ(t.second, 59);
+    instant += 1;
+    EXPECT_EQ(LocalTime::now().year, 2026);
+    LocalTime::setSource(nullptr);
+    EXPECT_GE(LocalTime::now().stamp, 1767225600) << "the computer's clock again";
+    EXPECT_EQ(reads, 2);
+    if (previous)
+        setenv("TZ", saved.c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
+}
