@@ -360,6 +360,9 @@ void Level::stopLoadRequest()
 void Level::unload()
 {
     QLOG("unloading level:", toString(), " is loaded:", _loaded);
+    // A switch still waiting is dropped with the level (a level asked to restart itself would otherwise hold
+    // itself for ever).
+    nextLevel = nullptr;
     // A level still waiting for its answer or its records stops loading (a late answer is then ignored and
     // the waiting records are dropped) and takes down what it built; a level never loaded changes nothing.
     if (!_loaded && !isLoadPending()) return;
