@@ -43,7 +43,7 @@ void RayCast::evaluate(const EntityPtr& entity, int value, int inputIndex)
     if (inputIndex < 2) {
         if (inputIndex == 0)
             s.direction = value;
-        else
+        else if (inputIndex == 1)
             s.length = value;
         entities[entity] = s;
         return;

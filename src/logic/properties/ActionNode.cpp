@@ -6,6 +6,8 @@
 #include "platform/runtime/Log.h"
 #include "sim/NapePhysics.h"
 
+#include <typeinfo>
+
 namespace logic::properties {
 
 core::EntityClass* ActionNode::entityClassOf() const
@@ -13,9 +15,21 @@ core::EntityClass* ActionNode::entityClassOf() const
     return dynamic_cast<core::EntityClass*>(entityClass);
 }
 
+// Signals reach these for every entity of every frame: the exact types take the cheap type comparison, anything
+// derived from them the full cast.
 core::Entity* ActionNode::entityOf(const EntityPtr& entity)
 {
-    return dynamic_cast<core::Entity*>(entity.get());
+    core::IEntity* e = entity.get();
+    if (!e) return nullptr;
+    if (typeid(*e) == typeid(core::Entity)) return static_cast<core::Entity*>(e);
+    return dynamic_cast<core::Entity*>(e);
+}
+
+sim::NapePhysics* ActionNode::asNape(core::IPhysics* physics)
+{
+    if (!physics) return nullptr;
+    if (typeid(*physics) == typeid(sim::NapePhysics)) return static_cast<sim::NapePhysics*>(physics);
+    return dynamic_cast<sim::NapePhysics*>(physics);
 }
 
 core::IPhysics* ActionNode::physicsOf(core::IEntity& entity)
@@ -23,13 +37,13 @@ core::IPhysics* ActionNode::physicsOf(core::IEntity& entity)
     core::IPhysics* physics = entity.physics.get();
     if (!physics) return nullptr;
     // A body object whose engine body is gone (released, or never built) is no body to act on.
-    if (auto* nape = dynamic_cast<sim::NapePhysics*>(physics); nape && !nape->body) return nullptr;
+    if (auto* nape = asNape(physics); nape && !nape->body) return nullptr;
     return physics;
 }
 
 sim::NapePhysics* ActionNode::napeOf(core::IEntity& entity)
 {
-    auto* nape = dynamic_cast<sim::NapePhysics*>(entity.physics.get());
+    auto* nape = asNape(entity.physics.get());
     return nape && nape->body ? nape : nullptr;
 }
 

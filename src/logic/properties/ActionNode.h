@@ -46,6 +46,7 @@ public:
     static bool makeKinematic(core::IEntity& entity, const std::string& logLine);
 
 protected:
+    static sim::NapePhysics* asNape(core::IPhysics* physics);
     // Label, port labels, pass-through marks and icon; the port counts follow from the label lists.
     void declare(std::string label, std::vector<std::string> inputLabels, std::vector<std::string> outputLabels,
                  std::vector<bool> passThrough, std::string icon);

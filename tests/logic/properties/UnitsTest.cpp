@@ -67,6 +67,8 @@ TEST_F(UnitsTest, ComputedValuesTruncateTowardZeroWithinTheIntRange)
 
 TEST_F(UnitsTest, LegacyOffsetsAreTenAndFiveCellsInPixels)
 {
+    core::Entity::legacyOffsetX = 10;
+    core::Entity::legacyOffsetY = 5;
     app::Grid::set_size(32);
     EXPECT_DOUBLE_EQ(Units::legacyOffsetXPixels(), 320);
     EXPECT_DOUBLE_EQ(Units::legacyOffsetYPixels(), 160);
