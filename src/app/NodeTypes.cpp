@@ -4,6 +4,7 @@
 #include "logic/components/ComponentNodes.h"
 #include "logic/components/PhysicsActionNodes.h"
 #include "logic/gameflow/GameFlowNodes.h"
+#include "logic/hud/HudNodes.h"
 #include "logic/logic/LogicNodes.h"
 #include "logic/multiplayer/MultiplayerNodes.h"
 #include "logic/triggers/TriggerNodes.h"
@@ -19,6 +20,7 @@ void registerNodeTypes()
     logic::multiplayer::registerMultiplayerNodes();
     logic::components::registerComponentNodes();
     logic::gameflow::registerGameFlowNodes();
+    logic::hud::registerHudNodes();
 }
 
 } // namespace app

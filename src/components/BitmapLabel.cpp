@@ -296,9 +296,11 @@ void BitmapLabel::draw()
     if (!bmTextField) {
         makeTextField(it->second);
         addChild(bmTextField);
+        // Every font the label is given tells its owner when it is ready, not only the first one. A copy runs:
+        // the owner may drop the label from inside.
         if (fontReadyCallback) {
-            auto callback = std::move(fontReadyCallback);
-            fontReadyCallback = nullptr;
+            auto keep = weak_from_this().lock();
+            auto callback = fontReadyCallback;
             callback(it->second);
         }
     }

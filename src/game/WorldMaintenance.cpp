@@ -5,6 +5,7 @@
 #include "events/ReloadDataEvent.h"
 #include "events/VersionCheckEvent.h"
 #include "game/World.h"
+#include "logic/hud/Label.h"
 #include "platform/display/BitmapData.h"
 #include "platform/geom/Matrix.h"
 #include "platform/geom/Rectangle.h"
@@ -286,12 +287,15 @@ void World::screenShot()
         return;
     }
     LevelPtr level = _currentLevel;
-    // The HUD labels are drawn with the level itself until the HUD label nodes bring their own pass.
     auto capture = platform::display::BitmapData::create(_viewWidth, _viewHeight, true, 0);
     platform::geom::Matrix offset;
     if (level->bgLayer) offset.translate(-level->bgLayer->x(), -level->bgLayer->y());
     platform::geom::Rectangle clip(0, 0, _viewWidth, _viewHeight);
-    capture->draw(*level, &offset, nullptr, platform::display::BlendMode::NORMAL, &clip, true);
+    {
+        // The game's picture without its HUD texts.
+        logic::hud::Label::HiddenLabels hidden;
+        capture->draw(*level, &offset, nullptr, platform::display::BlendMode::NORMAL, &clip, true);
+    }
 
     double s = std::max(double(SS_WIDTH) / _viewWidth, double(SS_HEIGHT) / _viewHeight);
     auto picture = platform::display::BitmapData::create(SS_WIDTH, SS_HEIGHT, false);

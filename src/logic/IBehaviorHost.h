@@ -6,6 +6,7 @@
 
 #include "core/IEntityClass.h"
 #include "platform/runtime/Json.h"
+#include "util/OrderedMap.h"
 
 #include <memory>
 #include <string>
@@ -18,6 +19,7 @@ class BehaviorComponent;
 namespace logic {
 
 class Node;
+class IUIElement;
 using NodePtr = std::shared_ptr<Node>;
 
 class IBehaviorHost : public core::IEntityClass {
@@ -50,6 +52,25 @@ public:
     void addBehaviorsFromJSON(const platform::runtime::Json::Value& json, bool regenerateIds = false);
     // Ends every node and link of the class's graph (the class's cleanup runs it).
     void cleanupBehaviors();
+
+    // ---- HUD nodes ----
+    // One HUD node of the class and whether its component is on screen. The node is followed, not owned: one
+    // that is gone without having been cleaned up is dropped at the next walk.
+    struct UIElement {
+        std::weak_ptr<Node> node;
+        IUIElement* ui = nullptr;
+        bool shown = false;
+    };
+    // The class's HUD nodes, in the order they joined.
+    util::OrderedMap<Node*, UIElement> uiElements;
+    // Enters the node (not on screen) and, when the current level has its UI layer, shows its component at
+    // once. Nothing for a null node or one that is no HUD node.
+    void addUINode(const NodePtr& node);
+    void removeUINode(Node* node);
+    // Gives every node without a component on screen one, in the level's UI layer.
+    void refreshUI(game::ILevel& level) override;
+    // Takes every node's component off screen and lets the node drop it.
+    void removeUI() override;
 };
 
 } // namespace logic
