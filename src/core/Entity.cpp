@@ -10,6 +10,7 @@
 #include "events/DespawnEvent.h"
 #include "events/EntityClassEvent.h"
 #include "events/SpawnEvent.h"
+#include "game/ILevel.h"
 #include "game/IWorld.h"
 #include "logic/Node.h"
 #include "logic/NodeStates.h"
@@ -450,7 +451,8 @@ void Entity::attach(const std::shared_ptr<Entity>& e)
         events::SpawnEvent spawned(e);
         c->dispatchEvent(spawned);
     }
-    // FIXME: the class's HUD components (refreshUI) come with the HUD nodes.
+    if (auto* c = e->get_entityClass())
+        if (auto* level = GameAccess::level()) c->refreshUI(*level);
     if (auto* registry = GameAccess::messageRegistry()) registry->registerAllMailboxes(e);
 }
 
@@ -460,6 +462,7 @@ void Entity::detachSteps(const std::shared_ptr<Entity>& e)
     if (auto c = e->get_entityClassPtr()) {
         events::DespawnEvent despawned(e);
         c->dispatchEvent(despawned);
+        c->removeUI();
     }
     if (auto* registry = GameAccess::messageRegistry()) registry->unregisterAllMailboxes(e);
     if (auto sim = GameAccess::simulator(); sim && e->physics) sim->destroyPhysics(e->physics.get());

@@ -8,6 +8,7 @@
 #include "core/IEntityWorld.h"
 #include "events/DespawnEvent.h"
 #include "events/SpawnEvent.h"
+#include "game/ILevel.h"
 #include "logic/Node.h"
 #include "platform/display/Tile.h"
 #include "platform/runtime/Log.h"
@@ -101,7 +102,8 @@ ParticlePtr ParticleEmitter::initParticle(const ParticlePtr& p, const std::share
     int r =
         (e->get_image() ? e->get_image()->boundRadius : 0) + 6 + (pe->get_image() ? pe->get_image()->boundRadius : 0);
     if (auto* surface = GameAccess::renderSurface()) surface->insert(*pe, 1, true);
-    // FIXME: the class's HUD components (refreshUI) come with the HUD nodes.
+    if (entityClass)
+        if (auto* level = GameAccess::level()) entityClass->refreshUI(*level);
     double s = emitForce > 0 ? 1 : -1;
     x += (r * s) * d.x;
     y += (r * s) * d.y;
@@ -195,6 +197,7 @@ void ParticleEmitter::deactivateApply(const ParticlePtr& p)
     if (pe && pe->physics) pe->physics->set_active(false);
     p->state = Particle::STATE_DEAD;
     if (pe) logic::Node::resetAllForEntity(*pe);
+    if (entityClass) entityClass->removeUI();
     if (pe && entityClass) {
         events::DespawnEvent despawned(pe);
         entityClass->dispatchEvent(despawned);

@@ -77,6 +77,7 @@ TEST_F(HudBase, AnEditorDragStoresWholePixelsAndSavesTheGraphOnce)
     EXPECT_EQ(bar->get_comp_y(), 30);
     auto saves = savedGraphs(log);
     ASSERT_EQ(saves.size(), 1u);
+    EXPECT_EQ(cls->behaviorComponent->version, 1) << "the service's answer arrived";
     EXPECT_NE(Json::stringify(saves[0]).find("\"comp_x\":55"), std::string::npos) << Json::stringify(saves[0]);
     EXPECT_TRUE(log.contains("ui node mouse down:Bar " + bar->get_id()));
 
@@ -225,4 +226,21 @@ TEST_F(HudBase, SavingWithoutAComponentWritesTheHeldPlace)
     Value saved = bar->data();
     EXPECT_EQ(saved["comp_x"], 120) << "truncated toward zero when read";
     EXPECT_EQ(saved["comp_y"], -40);
+}
+
+TEST_F(HudBase, AttachingAnEntityShowsItsClassesComponentsAndDetachingTakesThemOff)
+{
+    openLevel();
+    auto carrier = makeClass(1, "Carrier");
+    auto rider = makeClass(1, "Rider");
+    auto bar = addNode<Bar>(*rider, Bar::TYPE);
+    rider->removeUI();
+    ASSERT_EQ(bar->get_comp(), nullptr);
+    auto host = place(carrier, 1);
+    auto passenger = core::Entity::create(rider, 0, 0, rider->get_image()->clone(), current()->id);
+    host->attach(passenger);
+    EXPECT_TRUE(onScreen(*bar));
+    host->detach(passenger);
+    EXPECT_EQ(bar->get_comp(), nullptr);
+    EXPECT_EQ(uiLayer()->numChildren(), 0);
 }

@@ -120,6 +120,9 @@ protected:
             isPackaged = true;
         }
         reply("entity", 1, "for_level", Value::array());
+        // A graph saved by a drag is answered from the package at once, so no request outlives the test.
+        reply("behavior", 0, "new", Value{{"version", 1}, {"id", 900}});
+        reply("behavior", 900, "update", Value{{"version", 2}, {"id", 900}});
         Value levelRecord = {{"id", 1}, {"name", "L"}};
         auto level = game::Level::create(&levelRecord);
         world->levels.push_back(level);

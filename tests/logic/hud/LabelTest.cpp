@@ -233,3 +233,19 @@ TEST_F(LabelNode, LabelsAreHiddenForTheScreenshotAndShownAgainAfterIt)
     cls->removeUI();
     EXPECT_TRUE(Label::liveLabels().empty()) << "destroyed components leave the list";
 }
+
+TEST_F(LabelNode, AFrameWithoutSignalsLaysOutAndDrawsNothing)
+{
+    std::shared_ptr<core::EntityClass> cls;
+    auto label = shownLabel(cls);
+    auto hero = place(cls, 1);
+    label->evaluate(hero, 5, 0);
+    frames(1);
+    const auto layouts = label->label()->textField()->layoutCount();
+    frames(5);
+    EXPECT_EQ(label->label()->textField()->layoutCount(), layouts);
+    EXPECT_FALSE(label->label()->drawDirty);
+    label->evaluate(hero, 6, 0);
+    frames(1);
+    EXPECT_EQ(label->label()->textField()->layoutCount(), layouts + 1) << "one layout for one new value";
+}
