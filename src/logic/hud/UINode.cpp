@@ -2,17 +2,15 @@
 
 #include "app/Builder.h"
 #include "app/Grid.h"
-#include "core/Entity.h"
-#include "core/IEntityWorld.h"
 #include "game/IWorld.h"
 #include "logic/IBehaviorHost.h"
+#include "logic/properties/Units.h"
 #include "platform/display/InteractiveObject.h"
 #include "platform/display/Lib.h"
 #include "platform/display/Stage.h"
 #include "platform/events/MouseEvent.h"
 #include "platform/runtime/Json.h"
 #include "platform/runtime/Log.h"
-#include "platform/runtime/NumberFormat.h"
 
 #include <cmath>
 
@@ -20,22 +18,16 @@ namespace logic::hud {
 
 using platform::events::MouseEvent;
 using platform::runtime::Json;
+using properties::Units;
 
 namespace {
-// Below service version 2 the stored origin lies legacyOffset cells left of and above the screen's.
-bool legacyCoordinates()
-{
-    auto* world = dynamic_cast<core::IEntityWorld*>(game::IWorld::get_current());
-    return world && world->get_quarvelVersion() < 2;
-}
-
 // A stored "comp_x"/"comp_y": numbers truncated toward zero, anything else (absent included) 0, logged when
 // present but no number.
 int storedPlace(const UINode& node, const Json::Value& data, const char* key)
 {
     const Json::Value* v = Json::find(data, key);
     if (!v || v->is_null()) return 0;
-    if (v->is_number()) return platform::runtime::NumberFormat::toInt(v->get<double>());
+    if (v->is_number()) return Units::toInt(v->get<double>());
     QLOG(node.describe(), " unable to read ", key, " from data object:", Json::stringify(data), " - using 0");
     return 0;
 }
@@ -53,29 +45,29 @@ void UINode::initUINode(IBehaviorHost& host, const Value* data, int inputCount, 
     }
     initNode(host, data, inputCount, outputCount);
     host.addUINode(shared_from_this());
-    // HUDPENDING app::Grid::flashUILayer();
+    app::Grid::flashUILayer();
 }
 
 int UINode::storedToScreenX(int x)
 {
-    return legacyCoordinates() ? x - core::Entity::legacyOffsetX * app::Grid::get_size() : x;
+    return Units::legacyGame() ? Units::toInt(x - Units::legacyOffsetXPixels()) : x;
 }
 
 int UINode::storedToScreenY(int y)
 {
-    return legacyCoordinates() ? y - core::Entity::legacyOffsetY * app::Grid::get_size() : y;
+    return Units::legacyGame() ? Units::toInt(y - Units::legacyOffsetYPixels()) : y;
 }
 
 int UINode::screenToStoredX(double x)
 {
-    const int whole = platform::runtime::NumberFormat::toInt(x);
-    return legacyCoordinates() ? whole + core::Entity::legacyOffsetX * app::Grid::get_size() : whole;
+    const int whole = Units::toInt(x);
+    return Units::legacyGame() ? Units::toInt(whole + Units::legacyOffsetXPixels()) : whole;
 }
 
 int UINode::screenToStoredY(double y)
 {
-    const int whole = platform::runtime::NumberFormat::toInt(y);
-    return legacyCoordinates() ? whole + core::Entity::legacyOffsetY * app::Grid::get_size() : whole;
+    const int whole = Units::toInt(y);
+    return Units::legacyGame() ? Units::toInt(whole + Units::legacyOffsetYPixels()) : whole;
 }
 
 void UINode::placeComponent()
@@ -163,7 +155,7 @@ void UINode::onMouseDownComp(MouseEvent& event)
     }
     comp->startDrag(false);
     event.stopImmediatePropagation();
-    // HUDPENDING app::Grid::set_cursorVisible(false);
+    app::Grid::set_cursorVisible(false);
 }
 
 void UINode::onMouseUpStage(MouseEvent& event)
@@ -172,7 +164,7 @@ void UINode::onMouseUpStage(MouseEvent& event)
     // The drag ends whatever follows: the stage listener is this drag's only.
     if (auto stage = _dragStage.lock()) stage->removeEventListener(MouseEvent::MOUSE_UP, this, &UINode::onMouseUpStage);
     _dragStage.reset();
-    // HUDPENDING app::Grid::set_cursorVisible(true);
+    app::Grid::set_cursorVisible(true);
     if (!comp || isCleanedUp()) {
         startPos.reset();
         return;

@@ -3,6 +3,7 @@
 
 #include "HudFixture.h"
 #include "app/Builder.h"
+#include "app/Grid.h"
 #include "logic/hud/Bar.h"
 #include "platform/display/Sprite.h"
 
@@ -69,9 +70,11 @@ TEST_F(HudBase, AnEditorDragStoresWholePixelsAndSavesTheGraphOnce)
     auto [x, y] = grip(*bar);
     press(x, y);
     EXPECT_EQ(platform::display::Sprite::draggedSprite(), bar->get_comp().get());
+    EXPECT_FALSE(app::Grid::get_cursorVisible()) << "the grid's cell cursor hides while a HUD part moves";
     platform::display::Sprite::updateDrag(x + 15.6, y);
     release(x + 15, y);
     EXPECT_EQ(platform::display::Sprite::draggedSprite(), nullptr);
+    EXPECT_TRUE(app::Grid::get_cursorVisible());
     EXPECT_EQ(bar->get_comp()->x(), 55) << "15.6 px to the right, truncated";
     EXPECT_EQ(bar->get_comp_x(), 55);
     EXPECT_EQ(bar->get_comp_y(), 30);
