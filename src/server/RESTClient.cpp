@@ -12,10 +12,12 @@
 #include "platform/runtime/Log.h"
 #include "platform/runtime/Md5.h"
 #include "platform/runtime/NumberFormat.h"
+#include "platform/runtime/RuntimeContext.h"
 #include "platform/runtime/UrlEncoding.h"
 #include "server/RESTClientEvent.h"
 
 #include <cmath>
+#include <vector>
 
 namespace server {
 
@@ -36,6 +38,24 @@ std::string currentToken()
     auto* world = game::IWorld::get_current();
     if (!world || !world->user || !world->user->authToken) return "null";
     return *world->user->authToken;
+}
+
+// The clients holding themselves while their requests are out. When the run ends no answer can come any more,
+// so each is cleaned up, which lets it go.
+std::vector<std::weak_ptr<RESTClient>>& clientsWaitingForAnswers()
+{
+    static std::vector<std::weak_ptr<RESTClient>> clients;
+    static const bool hooked = [] {
+        platform::runtime::RuntimeContext::addResetHook([] {
+            auto waiting = std::move(clients);
+            clients.clear();
+            for (const auto& entry : waiting)
+                if (auto client = entry.lock()) client->cleanup();
+        });
+        return true;
+    }();
+    (void)hooked;
+    return clients;
 }
 
 Json::Value failure(const std::string& msg)
@@ -203,7 +223,11 @@ void RESTClient::dispatchResult(const std::string& type, Value response)
 void RESTClient::requestSent()
 {
     ++_inFlight;
-    if (!_keepAlive) _keepAlive = std::static_pointer_cast<RESTClient>(shared_from_this());
+    if (_keepAlive) return;
+    _keepAlive = std::static_pointer_cast<RESTClient>(shared_from_this());
+    auto& clients = clientsWaitingForAnswers();
+    std::erase_if(clients, [](const std::weak_ptr<RESTClient>& entry) { return entry.expired(); });
+    clients.push_back(_keepAlive);
 }
 
 void RESTClient::requestAnswered()

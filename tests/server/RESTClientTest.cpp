@@ -445,3 +445,22 @@ TEST_F(RESTClientTest, PostDataFactories)
 }
 
 } // namespace
+
+TEST_F(RESTClientTest, ARequestStillUnansweredWhenTheRunEndsLetsItsClientGo)
+{
+    stand.hold("/game/fetch/42");
+    auto client = RESTClient::create("game", 42);
+    Results results;
+    results.attach(client);
+    client->invoke("fetch");
+    ASSERT_TRUE(stepUntil([&] { return stand.heldCount("/game/fetch/42") == 1; }));
+    std::weak_ptr<RESTClient> watched = client;
+    client.reset();
+    EXPECT_FALSE(watched.expired()) << "a client waiting for its answer holds itself";
+
+    app.reset(); // the run ends before the answer
+    EXPECT_TRUE(watched.expired()) << "no answer can come any more, so nothing keeps the client";
+    EXPECT_TRUE(results.types.empty());
+    stand.release("/game/fetch/42");
+    app = platform::app::Application::createHeadless(64, 64);
+}
