@@ -101,7 +101,13 @@ void* RuntimeContext::make(size_t slot, void* (*create)(), void (*destroy)(void*
 void RuntimeContext::end()
 {
     _ending = true;
-    for (const auto& hook : resetHooks()) hook();
+    // By index, on a copy of each hook: a hook may register another (a first request made while the world is
+    // unloaded), which grows the list; the new hook runs in this same pass.
+    auto& hooks = resetHooks();
+    for (size_t i = 0; i < hooks.size(); ++i) {
+        auto hook = hooks[i];
+        hook();
+    }
     // Newest first; a service asked for while others go is made again and goes too.
     while (!_order.empty()) {
         size_t slot = _order.back();
