@@ -3,10 +3,12 @@
 // running multiplayer game: sending messages and events to the peers of the current level and disconnecting
 // them all. MultiplayerController implements it; the world holds the running one.
 
+#include "platform/serial/ObjectIds.h"
 #include "server/PawnSpec.h"
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace core {
 class IEntity;
@@ -42,6 +44,10 @@ public:
     virtual void addPawnSpec(const PawnSpec& spec) { }
     // The level loader processed its last record.
     virtual void onLevelLoaded() { }
+    // The ids of the other players in the current level, in order.
+    virtual std::vector<std::string> levelPeerIds() const { return {}; }
+    // The object counter this client's messages take their ids from.
+    virtual platform::serial::ObjectIds& objectIds() { return platform::serial::ObjectIds::shared(); }
     // A Spawn node created an entity of a Pawn class at (x, y).
     virtual void dynamicPawnSpawn(const std::shared_ptr<core::IEntity>& entity, int x, int y) { }
 };

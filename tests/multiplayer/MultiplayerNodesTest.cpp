@@ -1,11 +1,16 @@
 #include "logic/multiplayer/MultiplayerNodes.h"
 
 #include "NetFakes.h"
+#include "events/RtcEvent.h"
 #include "logic/GraphFixture.h"
 #include "logic/multiplayer/PlayerCheck.h"
+#include "logic/multiplayer/PlayerCount.h"
 #include "logic/multiplayer/SharedValue.h"
 #include "platform/serial/Serializer.h"
+#include "server/MultiplayerController.h"
+#include "server/PeerController.h"
 #include "server/PeerMsgSharedVal.h"
+#include "server/SignalServer.h"
 #include "support/LogCapture.h"
 #include "util/NetworkRegistry.h"
 #include "util/ReplicationPolicy.h"
@@ -249,6 +254,45 @@ TEST_F(MultiplayerNodesTest, PlayerCheckSendsOnlyTheLocalPlayersOwnPawnToLocal)
     check->validate();
     EXPECT_EQ(check->errorMessage,
               std::optional<std::string>("This block only works with multiplayer: Player objects"));
+}
+
+TEST_F(MultiplayerNodesTest, PlayerCountFiresOnceForEachChangeOfThePlayers)
+{
+    auto mpc = server::MultiplayerController::create(ids);
+    world.multiplayer = mpc;
+    Value nodes = Value::array();
+    nodes.push_back(
+        graphtest::node("logic.multiplayer.PlayerCount", "game", 0, 0, Value{{"inputCount", 0}, {"tag", "game"}}));
+    nodes.push_back(graphtest::node("logic.multiplayer.PlayerCount", "level", 0, 50,
+                                    Value{{"inputCount", 0}, {"levelOnly", true}}));
+    nodes.push_back(graphtest::node("test.Recorder", "all", 100, 0, Value{{"tag", "all"}}));
+    nodes.push_back(graphtest::node("test.Recorder", "here", 100, 50, Value{{"tag", "here"}}));
+    Value links = Value::array();
+    links.push_back(graphtest::link("game", 0, "all", 0));
+    links.push_back(graphtest::link("level", 0, "here", 0));
+    cls->addBehaviorsFromJSON(graphtest::graph(nodes, links));
+    auto fired = [&] {
+        std::vector<std::pair<std::string, int>> got;
+        for (const auto& h : hits()) got.push_back({h.node, h.value});
+        hits().clear();
+        return got;
+    };
+    // Nothing before the connection is up.
+    cls->think(a, 0);
+    EXPECT_TRUE(fired().empty());
+
+    mpc->peerController = server::PeerController::create({}, ids);
+    mpc->peerController->signalServer = std::make_shared<server::SignalServer>("u5");
+    platform::events::Event complete("complete");
+    mpc->dispatchEvent(complete);
+    mpc->peerController->onPeerConnect("u2");
+    mpc->addLevelPeer("u2");
+    cls->think(a, 0);
+    cls->think(a, 0);
+    EXPECT_EQ(fired(), (std::vector<std::pair<std::string, int>>{{"all", 2}, {"here", 2}}));
+    mpc->removeLevelPeer("u2");
+    cls->think(b, 0);
+    EXPECT_EQ(fired(), (std::vector<std::pair<std::string, int>>{{"here", 1}}));
 }
 
 } // namespace

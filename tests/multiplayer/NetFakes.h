@@ -3,6 +3,7 @@
 // and a multiplayer controller that records what it was asked to send.
 
 #include "core/IEntity.h"
+#include "core/IEntityClass.h"
 #include "core/IEntityLevel.h"
 #include "core/IPhysics.h"
 #include "game/ILevel.h"
@@ -55,6 +56,26 @@ public:
     int rot = 0;
     bool sleeping = false;
     int applied = 0;
+};
+
+// An entity class of a given replication policy.
+class NetClass : public core::IEntityClass {
+public:
+    explicit NetClass(int policy, int classId = 9) : policy(policy), classId(classId) { }
+    int get_id() const override { return classId; }
+    core::IEntityClass* get_parent() const override { return nullptr; }
+    std::vector<const util::IMailbox*> get_mailboxes() const override { return {}; }
+    bool inheritsFrom(int) const override { return false; }
+    int get_gameLayer() const override { return 1; }
+    int get_cols() const override { return 1; }
+    int get_rows() const override { return 1; }
+    bool get_moves() const override { return true; }
+    bool get_physicsRotEnabled() const override { return false; }
+    void updateGeometry() override { }
+    int get_replicationPolicy() const override { return policy; }
+    std::string get_name() const override { return "NetClass"; }
+    int policy;
+    int classId;
 };
 
 class NetEntity : public core::IEntity {
@@ -115,7 +136,11 @@ public:
     {
         sent.push_back({msg, flag, peer});
     }
+    std::vector<std::string> levelPeerIds() const override { return levelPeers; }
+    platform::serial::ObjectIds& objectIds() override { return ids; }
     std::vector<Sent> sent;
+    std::vector<std::string> levelPeers;
+    platform::serial::ObjectIds ids;
 };
 
 // A world that is the current one while it lives.

@@ -2,7 +2,10 @@
 
 #include "NetFakes.h"
 #include "platform/display/Tile.h"
+#include "platform/runtime/Base64.h"
+#include "platform/runtime/UrlEncoding.h"
 #include "platform/serial/Serializer.h"
+#include "platform/serial/TextForm.h"
 #include "server/PeerMsg.h"
 #include "server/PeerMsgEvent.h"
 
@@ -145,6 +148,21 @@ TEST(PeerMessageKinds, AReceivedIdRaisesTheClientsOwnCounterByItsLowBits)
     other.observe(20);
     other.observe((3 << 24) | 7);
     EXPECT_EQ(other.next(), 21);
+}
+
+TEST(PeerMessageText, TheTextHandedToThePageIsTheUrlEncodingOfItsBase64)
+{
+    // Every length remainder and every byte value, so each of "+", "/" and the padding shows up.
+    for (size_t length = 0; length < 7; ++length) {
+        for (int first = 0; first < 256; ++first) {
+            Bytes bytes(length, static_cast<uint8_t>(first));
+            for (size_t i = 1; i < length; ++i) bytes[i] = static_cast<uint8_t>(first * 31 + i * 97);
+            std::string raw(bytes.begin(), bytes.end());
+            ASSERT_EQ(platform::serial::TextForm::encode(bytes),
+                      platform::runtime::UrlEncoding::encode(platform::runtime::Base64::encode(raw)))
+                << length << "/" << first;
+        }
+    }
 }
 
 } // namespace
