@@ -15,8 +15,7 @@ namespace {
 
 using Types = std::set<std::string>;
 
-// Enabled once every graph of held/ is in classes/ (their node types are not all registered yet).
-TEST(MarrowduneSource, DISABLED_EachLevelBringsInTheNodeTypesOfItsDesign)
+TEST(MarrowduneSource, EachLevelBringsInTheNodeTypesOfItsDesign)
 {
     platform::runtime::RuntimeContext::rebuild();
     auto quiet = platform::runtime::Log::setSink([](const std::string&) {});
