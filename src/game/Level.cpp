@@ -263,8 +263,8 @@ void Level::processEntityList(int limit)
         if (current && entityClass->get_replicationPolicy() == util::ReplicationPolicy::Pawn) {
             entity->isMine = true;
             if (auto peers = world->multiplayer)
-                peers->addPawnSpec(
-                    server::PawnSpec{entityClass, entityId, x, y, id, optionalText(*r, "name").value_or("")});
+                peers->addPawnTemplate(
+                    server::PawnTemplate{entityClass, entityId, x, y, id, optionalText(*r, "name").value_or("")});
         }
         entity->set_id(entityId);
         entity->set_name(optionalText(*r, "name"));

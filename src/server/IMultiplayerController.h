@@ -4,7 +4,7 @@
 // them all. MultiplayerController implements it; the world holds the running one.
 
 #include "platform/serial/ObjectIds.h"
-#include "server/PawnSpec.h"
+#include "server/PawnTemplate.h"
 
 #include <memory>
 #include <string>
@@ -41,7 +41,7 @@ public:
     virtual void resetLevelData() { }
     // An entity leaves play.
     virtual void cleanupNetworking(const std::shared_ptr<core::IEntity>& entity) { }
-    virtual void addPawnSpec(const PawnSpec& spec) { }
+    virtual void addPawnTemplate(const PawnTemplate& pawn) { }
     // The level loader processed its last record.
     virtual void onLevelLoaded() { }
     // The ids of the other players in the current level, in order.

@@ -460,7 +460,7 @@ std::vector<std::string> MultiplayerController::levelPeerIds() const
 
 void MultiplayerController::resetLevelData()
 {
-    clearPawnSpecs();
+    clearPawnTemplates();
     clearLevelPeers();
     // The level's pawns go with it: a peer that comes back gets its pawns again, and later arrivals are sent
     // no spawn of a pawn that no longer exists.
@@ -475,19 +475,19 @@ void MultiplayerController::resetLevelData()
     }
 }
 
-void MultiplayerController::addPawnSpec(const PawnSpec& spec)
+void MultiplayerController::addPawnTemplate(const PawnTemplate& pawn)
 {
-    QLOG("*** ADD PAWN SPEC ***");
-    QLOG("eclass:", spec.entityClass ? spec.entityClass->get_name() : std::string("null"));
-    QLOG(spec.id);
-    QLOG("name:", spec.name);
-    pawnSpecs.push_back(spec);
+    QLOG("*** ADD PAWN TEMPLATE ***");
+    QLOG("eclass:", pawn.entityClass ? pawn.entityClass->get_name() : std::string("null"));
+    QLOG(pawn.id);
+    QLOG("name:", pawn.name);
+    pawnTemplates.push_back(pawn);
 }
 
-void MultiplayerController::clearPawnSpecs()
+void MultiplayerController::clearPawnTemplates()
 {
-    QLOG("*** CLEAR PAWN SPECS ***");
-    pawnSpecs.clear();
+    QLOG("*** CLEAR PAWN TEMPLATES ***");
+    pawnTemplates.clear();
 }
 
 void MultiplayerController::spawnPawns(const std::string& peer)
@@ -498,8 +498,8 @@ void MultiplayerController::spawnPawns(const std::string& peer)
         return;
     }
     QLOG("spawning pawns - ready");
-    auto specs = pawnSpecs;
-    for (const auto& spec : specs) spawnPawn(peer, spec.entityClass, spec.id, spec.x, spec.y);
+    auto templates = pawnTemplates;
+    for (const auto& pawn : templates) spawnPawn(peer, pawn.entityClass, pawn.id, pawn.x, pawn.y);
 }
 
 void MultiplayerController::onLevelLoaded()

@@ -11,7 +11,7 @@
 #include "platform/events/EventDispatcher.h"
 #include "platform/serial/ObjectIds.h"
 #include "server/IMultiplayerController.h"
-#include "server/PawnSpec.h"
+#include "server/PawnTemplate.h"
 #include "server/PeerMsgState.h"
 #include "util/Ring.h"
 
@@ -58,7 +58,7 @@ public:
     void leaveLevel(int levelId) override;
     void resetLevelData() override;
     void cleanupNetworking(const EntityPtr& entity) override;
-    void addPawnSpec(const PawnSpec& spec) override;
+    void addPawnTemplate(const PawnTemplate& pawn) override;
     void onLevelLoaded() override;
     void dynamicPawnSpawn(const EntityPtr& entity, int x, int y) override;
     std::vector<std::string> levelPeerIds() const override;
@@ -79,7 +79,7 @@ public:
     bool addLevelPeer(const std::string& peer);
     bool removeLevelPeer(const std::string& peer);
     void clearLevelPeers();
-    void clearPawnSpecs();
+    void clearPawnTemplates();
     void spawnPawns(const std::string& peer);
     // The local pawn made, or null when refused.
     EntityPtr spawnPawn(const std::string& peer, const std::shared_ptr<core::IEntityClass>& entityClass, int id, int x,
@@ -103,7 +103,7 @@ public:
     std::map<std::string, int> lastPeerMouse;
     double stateAccumulator = 0;
     std::map<std::string, StateRing> jitterBuffers;
-    std::vector<PawnSpec> pawnSpecs;
+    std::vector<PawnTemplate> pawnTemplates;
     std::map<std::string, std::map<int, int>> pawnMap;
     std::map<std::string, bool> levelPeers;
     bool inLevel = false;

@@ -11,7 +11,7 @@ class IEntityClass;
 
 namespace server {
 
-struct PawnSpec {
+struct PawnTemplate {
     std::shared_ptr<core::IEntityClass> entityClass;
     // The record's entity id, also the id of the local player's own pawn.
     int id = 0;
