@@ -73,6 +73,9 @@ TEST_F(CorpusReplay, BehaviorSeedsReadWriteAndReadBack)
     for (const Known& k : std::vector<Known>{{"timer-switch.json", 3},
                                              {"legacy-group.json", 4},
                                              {"bundle.json", 4},
+                                             // Trigger, logic and HUD nodes with keys of the wrong type: each
+                                             // node is still read (with its defaults), none is skipped as unknown.
+                                             {"wrong-key-types.json", 12},
                                              {"wrong-shapes.json", 0},
                                              {"not-an-object.json", 0}})
         EXPECT_EQ(nodesRead[k.seed], k.nodes) << k.seed;
