@@ -13,6 +13,7 @@
 #include "platform/display/Stage.h"
 #include "platform/events/MouseEvent.h"
 #include "platform/runtime/Log.h"
+#include "platform/runtime/NumberFormat.h"
 #include "render/TileRenderSurface.h"
 #include "server/IMultiplayerController.h"
 #include "server/RESTClientEvent.h"
@@ -256,8 +257,9 @@ void Level::processEntityList(int limit)
             gx -= core::Entity::legacyOffsetX;
             gy -= core::Entity::legacyOffsetY;
         }
-        int x = int(std::trunc(double(size) * gx));
-        int y = int(std::trunc(double(size) * gy));
+        // Saturated, as a record's place may be any number.
+        int x = platform::runtime::NumberFormat::toInt(double(size) * gx);
+        int y = platform::runtime::NumberFormat::toInt(double(size) * gy);
         EntityPtr entity = entityFactory ? entityFactory(entityClass, x, y, id) : makeEntity(entityClass, x, y, id);
         if (!entity) continue;
         if (current && entityClass->get_replicationPolicy() == util::ReplicationPolicy::Pawn) {

@@ -12,6 +12,7 @@
 #include "logic/NodeGroupLibrary.h"
 #include "platform/app/Clock.h"
 #include "platform/runtime/Log.h"
+#include "platform/runtime/NumberFormat.h"
 #include "server/IMultiplayerController.h"
 #include "server/RESTClientEvent.h"
 #include "sim/NapeSim.h"
@@ -411,8 +412,10 @@ void World::unmarshallProperties(const JsonValue& record)
     setName(name && !name->is_null() ? Json::toText(*name) : std::string());
     gravityX = Json::readInt(record, "gravityX");
     gravityY = Json::readInt(record, "gravityY");
-    set_viewHeight(int(std::trunc(Json::readDouble(record, "height") * app::Grid::get_size())));
-    set_viewWidth(int(std::trunc(Json::readDouble(record, "width") * app::Grid::get_size())));
+    // Saturated: a record's huge or endless size must not turn into an undefined (on x86, negative) width.
+    using platform::runtime::NumberFormat;
+    set_viewHeight(NumberFormat::toInt(Json::readDouble(record, "height") * app::Grid::get_size()));
+    set_viewWidth(NumberFormat::toInt(Json::readDouble(record, "width") * app::Grid::get_size()));
     if (const JsonValue* drag = Json::find(record, "drag"); drag && !drag->is_null()) {
         if (dragSetter)
             dragSetter(Json::toDouble(*drag));
