@@ -13,6 +13,18 @@ cmake --build "$build" -j "${JOBS:-$(nproc)}"
 # is suppressed as in the sanitizer test build.
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+# As in the sanitizer test build (cmake/Quarvel.cmake): the GL libraries SDL opens and closes with every context
+# leave caches that the leak check can only call "<unknown module>"; loaded at start, they stay for the process.
+arch=$(gcc -dumpmachine 2>/dev/null || echo x86_64-linux-gnu)
+gl=""
+for lib in libGLdispatch.so.0 libEGL.so.1 libEGL_mesa.so.0 libGL.so.1 libGLX.so.0 dri/swrast_dri.so; do
+    for dir in "/lib/$arch" "/usr/lib/$arch"; do
+        if [ -f "$dir/$lib" ]; then
+            gl="$gl${gl:+:}$dir/$lib"
+            break
+        fi
+    done
+done
 found=""
 # program:corpus folder
 for pair in fuzz_script:script fuzz_serial:serial quarvel_fuzzer:behavior fuzz_entityclass:entityclass \
@@ -31,8 +43,8 @@ for pair in fuzz_script:script fuzz_serial:serial quarvel_fuzzer:behavior fuzz_e
     findings="$build/findings-$name"
     mkdir -p "$findings"
     echo "$program: $seconds s"
-    if ! (cd "$build" && "./$program" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-        -print_final_stats=1 -artifact_prefix="$findings/" "$corpus"); then
+    if ! (cd "$build" && env ${gl:+LD_PRELOAD="$gl"} "./$program" -max_total_time="$seconds" -timeout=10 \
+        -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$findings/" "$corpus"); then
         found="$found $program"
     fi
 done
