@@ -60,6 +60,16 @@ void GlTexture::upload(const uint32_t* pixels, int width, int height, int stride
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
 }
 
+void GlTexture::uploadRegion(int x, int y, const uint32_t* pixels, int width, int height, int stride)
+{
+    if (!_id || width <= 0 || height <= 0) return;
+    glBindTexture(GL_TEXTURE_2D, _id);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, stride);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, width, height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, pixels);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+}
+
 void GlTexture::setSmoothing(bool smooth)
 {
     if (!_id || _smoothing == int(smooth)) return;

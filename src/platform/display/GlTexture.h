@@ -21,6 +21,8 @@ public:
     void allocate(int width, int height);
     // Uploads premultiplied 0xAARRGGBB pixels; `stride` is in pixels. Allocates when the size differs.
     void upload(const uint32_t* pixels, int width, int height, int stride);
+    // Replaces the `width` x `height` texels at (x, y) of the allocated texture; `stride` is in pixels.
+    void uploadRegion(int x, int y, const uint32_t* pixels, int width, int height, int stride);
     // Nearest (false) or linear (true) sampling; edges are clamped.
     void setSmoothing(bool smooth);
     void bind(int unit = 0) const;

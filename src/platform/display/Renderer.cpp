@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <unordered_map>
 
 namespace platform::display {
@@ -117,6 +118,92 @@ QuadInstance makeQuad(const geom::Matrix& m, double x, double y, double w, doubl
     return q;
 }
 
+namespace {
+
+// The quad showing the image pixels `part` of `piece`, placed by `m` with the image pixel (originX, originY) at
+// the local origin.
+QuadInstance pieceQuad(const geom::Matrix& m, const TextureCache::Piece& piece, const geom::Rectangle& part,
+                       double originX, double originY, const geom::ColorTransform& ct)
+{
+    double tw = piece.texWidth;
+    double th = piece.texHeight;
+    double left = piece.texX + (part.x - piece.x);
+    double top = piece.texY + (part.y - piece.y);
+    double right = piece.texX + (part.right() - piece.x);
+    double bottom = piece.texY + (part.bottom() - piece.y);
+    return makeQuad(m, part.x - originX, part.y - originY, part.width, part.height, left / tw, top / th, right / tw,
+                    bottom / th, ct);
+}
+
+// Whether a quad placed by `m` and built by pieceQuad from image pixels starting at (partX, partY) samples the
+// atlas exactly as it would the image's own texture: only unsmoothed, unscaled, unturned quads whose pixel
+// centres fall clear of texel edges (at an edge, nearest sampling would pick by rounding noise, which differs
+// between the two textures).
+bool atlasSamplesAlike(const geom::Matrix& m, const QuadInstance& q, double partX, double partY)
+{
+    if (!isPixelAligned(m)) return false;
+    auto clearOfEdge = [](double texel) {
+        double f = texel - std::floor(texel);
+        return f > 0.01 && f < 0.99;
+    };
+    // The texel coordinate of the centre of target pixel 0, up to whole texels.
+    double u = partX + (0.5 - double(q.tx)) * (m.a > 0 ? 1 : -1);
+    double v = partY + (0.5 - double(q.ty)) * (m.d > 0 ? 1 : -1);
+    return clearOfEdge(u) && clearOfEdge(v);
+}
+
+// Texture entries already looked up while one tile map is drawn, by bitmap: open addressing over a table that
+// doubles when half full and is emptied per map.
+class EntryTable {
+public:
+    void begin()
+    {
+        if (_used == 0) return;
+        std::fill(_slots.begin(), _slots.end(), Slot{});
+        _used = 0;
+    }
+    // The entry slot of `key` (null when not yet known), made on first asking.
+    TextureCache::Entry** find(const void* key)
+    {
+        if ((_used + 1) * 2 > _slots.size()) grow();
+        size_t mask = _slots.size() - 1;
+        for (size_t i = hash(key) & mask;; i = (i + 1) & mask) {
+            Slot& slot = _slots[i];
+            if (slot.key == key) return &slot.entry;
+            if (!slot.key) {
+                slot.key = key;
+                ++_used;
+                return &slot.entry;
+            }
+        }
+    }
+
+private:
+    struct Slot {
+        const void* key = nullptr;
+        TextureCache::Entry* entry = nullptr;
+    };
+    static size_t hash(const void* key)
+    {
+        auto v = reinterpret_cast<uintptr_t>(key);
+        return size_t((v >> 4) * 0x9E3779B97F4A7C15ull >> 20);
+    }
+    void grow()
+    {
+        std::vector<Slot> old = std::move(_slots);
+        _slots.assign(old.empty() ? 64 : old.size() * 2, Slot{});
+        _used = 0;
+        for (const Slot& slot : old) {
+            if (!slot.key) continue;
+            *find(slot.key) = slot.entry;
+        }
+    }
+    std::vector<Slot> _slots;
+    size_t _used = 0;
+};
+
+} // namespace
+
 struct Renderer::Impl {
     // Declared first so it is destroyed last: the GL objects below may live in it.
     std::unique_ptr<HeadlessGlContext> ownContext;
@@ -166,6 +253,7 @@ struct Renderer::Impl {
     uint64_t frameNumber = 1;
 
     std::vector<TileDrawItem> tiles; // kept between frames for its capacity
+    EntryTable tileTextures;
 
     ~Impl()
     {
@@ -225,6 +313,15 @@ struct Renderer::Impl {
         applyTextureCap();
         ready = true;
         return true;
+    }
+
+    // The bitmap's own textures (made now when it so far lives in the atlas only).
+    const std::vector<TextureCache::Piece>& ownPieces(TextureCache::Entry& entry, const BitmapData& bitmap)
+    {
+        uint64_t uploadsBefore = cache.uploads();
+        const auto& pieces = cache.ownPieces(entry, bitmap.data(), bitmap.width());
+        stats.textureUploads += cache.uploads() - uploadsBefore;
+        return pieces;
     }
 
     void applyTextureCap() { cache.setMaxTextureSize(cap > 0 ? std::min(cap, glMaxTexture) : glMaxTexture); }
@@ -633,9 +730,9 @@ void Renderer::drawGraphics(Graphics& graphics, const RenderState& state)
         m * geom::Matrix(1 / sx, 0, 0, 1 / sy, 0, 0) * geom::Matrix(1, 0, 0, 1, entry->offsetX, entry->offsetY);
     bool smooth = !isPixelAligned(toTarget);
     for (const auto& piece : entry->pieces) {
-        QuadInstance quad = makeQuad(toTarget, piece.x, piece.y, piece.texture.width(), piece.texture.height(), 0, 0, 1,
-                                     1, state.colorTransform);
-        d.batch.add(piece.texture.id(), smooth, state.blendMode, quad);
+        geom::Rectangle whole(piece.x, piece.y, piece.width, piece.height);
+        QuadInstance quad = pieceQuad(toTarget, piece, whole, 0, 0, state.colorTransform);
+        d.batch.add(piece.textureId, smooth, state.blendMode, quad);
     }
 }
 
@@ -659,17 +756,21 @@ void Renderer::drawBitmapData(BitmapData& bitmap, const geom::Rectangle* sourceR
     if (source.isEmpty()) return;
     bool smooth = smoothing || (d.pass.offscreen && d.pass.smoothing);
     if (isPixelAligned(state.matrix)) smooth = false;
-    for (const auto& piece : entry->pieces) {
-        geom::Rectangle area(piece.x, piece.y, piece.texture.width(), piece.texture.height());
+    if (entry->page >= 0 && !smooth) {
+        QuadInstance quad = pieceQuad(state.matrix, entry->atlas, source, source.x, source.y, state.colorTransform);
+        if (atlasSamplesAlike(state.matrix, quad, source.x, source.y)) {
+            quad.straight = 1;
+            d.batch.add(entry->atlas.textureId, smooth, state.blendMode, quad);
+            return;
+        }
+    }
+    for (const auto& piece : d.ownPieces(*entry, bitmap)) {
+        geom::Rectangle area(piece.x, piece.y, piece.width, piece.height);
         geom::Rectangle part = area.intersection(source);
         if (part.isEmpty()) continue;
-        double pw = piece.texture.width();
-        double ph = piece.texture.height();
-        QuadInstance quad = makeQuad(state.matrix, part.x - source.x, part.y - source.y, part.width, part.height,
-                                     (part.x - piece.x) / pw, (part.y - piece.y) / ph, (part.right() - piece.x) / pw,
-                                     (part.bottom() - piece.y) / ph, state.colorTransform);
+        QuadInstance quad = pieceQuad(state.matrix, piece, part, source.x, source.y, state.colorTransform);
         quad.straight = 1;
-        d.batch.add(piece.texture.id(), smooth, state.blendMode, quad);
+        d.batch.add(piece.textureId, smooth, state.blendMode, quad);
     }
 }
 
@@ -692,21 +793,28 @@ void Renderer::drawTilemap(Tilemap& tilemap, const RenderState& state)
     const BitmapData* lastBitmap = nullptr;
     TextureCache::Entry* entry = nullptr;
     bool identityColor = state.colorTransform.isIdentity();
+    d.tileTextures.begin();
     for (const TileDrawItem& item : d.tiles) {
         const BitmapData* bitmap = item.bitmap;
         if (!bitmap || bitmap->isEmpty()) continue;
         if (bitmap != lastBitmap) {
-            // Consecutive tiles mostly share one tile set: look its texture up once per run.
+            // Tiles of many pictures alternate: each picture's texture is looked up once per map.
             lastBitmap = bitmap;
-            std::weak_ptr<const void> life = bitmap->weak_from_this();
-            entry = d.cache.find(bitmap, bitmap->version(), 1, 1, life);
-            if (!entry) {
-                uint64_t uploadsBefore = d.cache.uploads();
-                entry = &d.cache.store(bitmap, bitmap->version(), bitmap->data(), bitmap->width(), bitmap->height(),
-                                       bitmap->width(), false, 1, 1, life);
-                d.stats.textureUploads += d.cache.uploads() - uploadsBefore;
+            TextureCache::Entry** known = d.tileTextures.find(bitmap);
+            if (*known) {
+                entry = *known;
+            } else {
+                std::weak_ptr<const void> life = bitmap->weak_from_this();
+                entry = d.cache.find(bitmap, bitmap->version(), 1, 1, life);
+                if (!entry) {
+                    uint64_t uploadsBefore = d.cache.uploads();
+                    entry = &d.cache.store(bitmap, bitmap->version(), bitmap->data(), bitmap->width(), bitmap->height(),
+                                           bitmap->width(), false, 1, 1, life);
+                    d.stats.textureUploads += d.cache.uploads() - uploadsBefore;
+                }
+                if (!life.expired()) d.drawing.push_back({bitmap, false, life, bitmap->version()});
+                *known = entry;
             }
-            if (!life.expired()) d.drawing.push_back({bitmap, false, life, bitmap->version()});
         }
         geom::ColorTransform ct;
         if (item.hasColorTransform) ct = item.colorTransform;
@@ -716,17 +824,20 @@ void Renderer::drawTilemap(Tilemap& tilemap, const RenderState& state)
         geom::Rectangle source = item.rect.intersection(geom::Rectangle(0, 0, bitmap->width(), bitmap->height()));
         if (source.isEmpty()) continue;
         bool smooth = tilemap.smoothing() && !isPixelAligned(item.matrix);
-        for (const auto& piece : entry->pieces) {
-            geom::Rectangle part =
-                source.intersection(geom::Rectangle(piece.x, piece.y, piece.texture.width(), piece.texture.height()));
+        if (entry->page >= 0 && !smooth) {
+            QuadInstance quad = pieceQuad(item.matrix, entry->atlas, source, item.rect.x, item.rect.y, ct);
+            if (atlasSamplesAlike(item.matrix, quad, source.x, source.y)) {
+                quad.straight = 1;
+                d.batch.add(entry->atlas.textureId, smooth, item.blendMode, quad);
+                continue;
+            }
+        }
+        for (const auto& piece : d.ownPieces(*entry, *bitmap)) {
+            geom::Rectangle part = source.intersection(geom::Rectangle(piece.x, piece.y, piece.width, piece.height));
             if (part.isEmpty()) continue;
-            double pw = piece.texture.width();
-            double ph = piece.texture.height();
-            QuadInstance quad = makeQuad(item.matrix, part.x - item.rect.x, part.y - item.rect.y, part.width,
-                                         part.height, (part.x - piece.x) / pw, (part.y - piece.y) / ph,
-                                         (part.right() - piece.x) / pw, (part.bottom() - piece.y) / ph, ct);
+            QuadInstance quad = pieceQuad(item.matrix, piece, part, item.rect.x, item.rect.y, ct);
             quad.straight = 1;
-            d.batch.add(piece.texture.id(), smooth, item.blendMode, quad);
+            d.batch.add(piece.textureId, smooth, item.blendMode, quad);
         }
     }
     d.popClip();

@@ -8,7 +8,12 @@ namespace {
 // Frames an entry may go unused before its textures are freed; an object scrolled out of a clip for a moment
 // keeps its texture.
 constexpr uint64_t KEEP_UNUSED_FRAMES = 120;
+// Texels around each atlas image repeating its edge, so smoothed sampling at the edge reads what a texture of
+// its own would give with clamped edges.
+constexpr int GUTTER = 1;
 } // namespace
+
+TextureCache::~TextureCache() = default;
 
 bool TextureCache::sameLife(const std::weak_ptr<const void>& a, const std::weak_ptr<const void>& b)
 {
@@ -28,6 +33,13 @@ TextureCache::Entry* TextureCache::find(const void* owner, uint64_t version, dou
     return &e;
 }
 
+bool TextureCache::fitsAtlas(int width, int height, bool premultiplied) const
+{
+    // Only bitmap data (straight pixels): rasters are mostly large and change scale.
+    return !premultiplied && width <= ATLAS_ITEM_MAX && height <= ATLAS_ITEM_MAX &&
+           width + 2 * GUTTER <= pageSize() / 4 && height + 2 * GUTTER <= pageSize() / 4;
+}
+
 TextureCache::Entry& TextureCache::store(const void* owner, uint64_t version, const uint32_t* pixels, int width,
                                          int height, int stride, bool premultiplied, double scaleX, double scaleY,
                                          const std::weak_ptr<const void>& life)
@@ -42,19 +54,86 @@ TextureCache::Entry& TextureCache::store(const void* owner, uint64_t version, co
     e.lastUsed = _frame;
     e.straight = !premultiplied;
     if (width <= 0 || height <= 0 || !pixels) {
+        releaseSlot(e);
         e.width = e.height = 0;
         e.pieces.clear();
+        e.piecesCurrent = true;
         return e;
     }
-    // Keep the existing textures when the layout of pieces stays, so a changed bitmap reuses its storage.
-    int columns = (width + _maxSize - 1) / _maxSize;
-    int rows = (height + _maxSize - 1) / _maxSize;
-    if (e.width != width || e.height != height || e.pieces.size() != size_t(columns * rows)) {
-        e.pieces.clear();
-        e.pieces.resize(size_t(columns * rows));
+    if (fitsAtlas(width, height, premultiplied)) {
+        // The same size keeps its slot; otherwise a new one, the old one given back.
+        if (e.page >= 0 && e.width == width && e.height == height) {
+            storeInAtlas(e, pixels, width, height, stride, e.page, e.atlas.texX - GUTTER, e.atlas.texY - GUTTER);
+            return e;
+        }
+        releaseSlot(e);
+        int page = 0, x = 0, y = 0;
+        if (allocateSlot(width + 2 * GUTTER, height + 2 * GUTTER, page, x, y)) {
+            storeInAtlas(e, pixels, width, height, stride, page, x, y);
+            return e;
+        }
+    } else {
+        releaseSlot(e);
     }
     e.width = width;
     e.height = height;
+    storeInPieces(e, pixels, width, height, stride);
+    return e;
+}
+
+const std::vector<TextureCache::Piece>& TextureCache::ownPieces(Entry& e, const uint32_t* pixels, int stride)
+{
+    if (!e.piecesCurrent && e.width > 0 && pixels) storeInPieces(e, pixels, e.width, e.height, stride);
+    return e.pieces;
+}
+
+void TextureCache::storeInAtlas(Entry& e, const uint32_t* pixels, int width, int height, int stride, int page, int x,
+                                int y)
+{
+    // The image with its edge rows and columns repeated once around it, uploaded in one call.
+    const int w = width + 2 * GUTTER;
+    const int h = height + 2 * GUTTER;
+    _scratch.resize(size_t(w) * size_t(h));
+    for (int row = 0; row < h; ++row) {
+        int sourceRow = std::clamp(row - GUTTER, 0, height - 1);
+        const uint32_t* from = pixels + size_t(sourceRow) * size_t(stride);
+        uint32_t* to = _scratch.data() + size_t(row) * size_t(w);
+        to[0] = from[0];
+        std::copy(from, from + width, to + GUTTER);
+        to[w - 1] = from[width - 1];
+    }
+    Page& p = _pages[size_t(page)];
+    p.texture.uploadRegion(x, y, _scratch.data(), w, h, w);
+    ++_uploads;
+    if (e.page != page) ++p.live;
+    e.page = page;
+    e.width = width;
+    e.height = height;
+    // Own textures, if any, now hold old pixels: they are refreshed when next asked for.
+    e.piecesCurrent = false;
+    Piece& piece = e.atlas;
+    piece.textureId = p.texture.id();
+    piece.x = piece.y = 0;
+    piece.width = width;
+    piece.height = height;
+    piece.texX = x + GUTTER;
+    piece.texY = y + GUTTER;
+    piece.texWidth = p.texture.width();
+    piece.texHeight = p.texture.height();
+}
+
+void TextureCache::storeInPieces(Entry& e, const uint32_t* pixels, int width, int height, int stride)
+{
+    // Keep the existing textures when the layout of pieces stays, so a changed bitmap reuses its storage.
+    int columns = (width + _maxSize - 1) / _maxSize;
+    int rows = (height + _maxSize - 1) / _maxSize;
+    bool sameLayout = e.pieces.size() == size_t(columns * rows) && !e.pieces.empty() &&
+                      e.pieces.back().x + e.pieces.back().width == width &&
+                      e.pieces.back().y + e.pieces.back().height == height;
+    if (!sameLayout) {
+        e.pieces.clear();
+        e.pieces.resize(size_t(columns * rows));
+    }
     for (int row = 0; row < rows; ++row) {
         for (int col = 0; col < columns; ++col) {
             Piece& piece = e.pieces[size_t(row * columns + col)];
@@ -64,18 +143,76 @@ TextureCache::Entry& TextureCache::store(const void* owner, uint64_t version, co
             int h = std::min(_maxSize, height - piece.y);
             const uint32_t* start = pixels + size_t(piece.y) * size_t(stride) + size_t(piece.x);
             piece.texture.upload(start, w, h, stride);
+            piece.textureId = piece.texture.id();
+            piece.width = piece.texWidth = w;
+            piece.height = piece.texHeight = h;
+            piece.texX = piece.texY = 0;
             ++_uploads;
         }
     }
-    return e;
+    e.piecesCurrent = true;
+}
+
+bool TextureCache::allocateSlot(int w, int h, int& page, int& x, int& y)
+{
+    const int side = pageSize();
+    for (size_t i = 0; i <= _pages.size() && i < size_t(ATLAS_PAGES_MAX); ++i) {
+        if (i == _pages.size()) {
+            // A new page, cleared so that nothing undefined is ever sampled.
+            _pages.emplace_back();
+            std::vector<uint32_t> clear(size_t(side) * size_t(side), 0);
+            _pages.back().texture.upload(clear.data(), side, side, side);
+        }
+        Page& p = _pages[i];
+        // The lowest shelf the slot fits without wasting more than half the shelf's height.
+        Shelf* best = nullptr;
+        for (auto& shelf : p.shelves) {
+            if (h > shelf.height || h * 2 < shelf.height || shelf.used + w > side) continue;
+            if (!best || shelf.height < best->height) best = &shelf;
+        }
+        if (!best && p.top + h <= side) {
+            p.shelves.push_back({p.top, h, 0});
+            p.top += h;
+            best = &p.shelves.back();
+        }
+        if (!best) continue;
+        page = int(i);
+        x = best->used;
+        y = best->y;
+        best->used += w;
+        return true;
+    }
+    return false;
+}
+
+void TextureCache::releaseSlot(Entry& e)
+{
+    if (e.page < 0) return;
+    Page& p = _pages[size_t(e.page)];
+    e.page = -1;
+    e.atlas = Piece{};
+    if (--p.live > 0) return;
+    // Empty: the whole page is free again (its texture stays for the next images).
+    p.live = 0;
+    p.shelves.clear();
+    p.top = 0;
+}
+
+int TextureCache::atlasPages() const
+{
+    int n = 0;
+    for (const auto& p : _pages)
+        if (p.live > 0) ++n;
+    return n;
 }
 
 void TextureCache::endFrame()
 {
     for (auto it = _entries.begin(); it != _entries.end();) {
-        const Entry& e = it->second;
+        Entry& e = it->second;
         bool gone = e.hasLife && e.life.expired();
         if (gone || _frame - e.lastUsed > KEEP_UNUSED_FRAMES) {
+            releaseSlot(e);
             it = _entries.erase(it);
         } else {
             ++it;
@@ -84,12 +221,20 @@ void TextureCache::endFrame()
     ++_frame;
 }
 
+void TextureCache::clear()
+{
+    _entries.clear();
+    _pages.clear();
+}
+
 void TextureCache::abandon()
 {
     for (auto& [owner, e] : _entries) {
         for (auto& piece : e.pieces) piece.texture.abandon();
     }
+    for (auto& p : _pages) p.texture.abandon();
     _entries.clear();
+    _pages.clear();
 }
 
 } // namespace platform::display
