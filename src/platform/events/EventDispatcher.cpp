@@ -65,31 +65,34 @@ void freeGraveyardAtOutermost()
 
 } // namespace
 
-// One member of the broadcast: the list owns it, the dispatcher points at it while it listens.
-struct EventDispatcher::BroadcastEntry {
-    EventDispatcher* dispatcher;
-};
-
 // The "enterFrame" broadcast of one runtime context: ordinary members in order of first registration, then the
-// members that hear it last. Entries are never freed while a broadcast walks them; a member that leaves is
-// cleared and the lists are compacted once no broadcast runs.
+// members that hear it last. Each member knows its lane and slot; a member that leaves clears its slot, and the
+// lanes are compacted (slots renumbered) once no broadcast runs.
 struct EventDispatcher::BroadcastList {
-    std::vector<std::unique_ptr<BroadcastEntry>> lanes[2];
+    std::vector<EventDispatcher*> lanes[2];
     int broadcasting = 0;
     bool needsCompaction = false;
     uint64_t deliveries = 0;
 
     ~BroadcastList()
     {
-        // Members outliving the context forget their entries (they join the next context's list afresh).
+        // Members outliving the context forget their slots (they join the next context's list afresh).
         for (auto& lane : lanes)
-            for (auto& entry : lane)
-                if (entry->dispatcher) entry->dispatcher->_broadcastEntry = nullptr;
+            for (EventDispatcher* member : lane)
+                if (member) member->_broadcastLane = -1;
     }
     void compact()
     {
         if (broadcasting > 0 || !needsCompaction) return;
-        for (auto& lane : lanes) std::erase_if(lane, [](const auto& e) { return !e->dispatcher; });
+        for (auto& lane : lanes) {
+            size_t kept = 0;
+            for (EventDispatcher* member : lane) {
+                if (!member) continue;
+                member->_broadcastSlot = kept;
+                lane[kept++] = member;
+            }
+            lane.resize(kept);
+        }
         needsCompaction = false;
     }
 };
@@ -115,13 +118,13 @@ EventDispatcher::BroadcastList* EventDispatcher::liveBroadcastList() const
 
 void EventDispatcher::leaveBroadcast()
 {
-    if (!_broadcastEntry) return;
+    if (_broadcastLane < 0) return;
     if (BroadcastList* list = liveBroadcastList()) {
-        _broadcastEntry->dispatcher = nullptr;
+        list->lanes[_broadcastLane][_broadcastSlot] = nullptr;
         list->needsCompaction = true;
         list->compact();
     }
-    _broadcastEntry = nullptr;
+    _broadcastLane = -1;
 }
 
 void EventDispatcher::setBroadcastLast(bool last)
@@ -159,6 +162,7 @@ Connection EventDispatcher::addEventListener(const std::string& type, const List
         list = _listeners.back().get();
         list->type = type;
         list->owner = this;
+        if (type == Event::ENTER_FRAME) _enterFrameList = list;
     }
     auto& records = list->records;
     Connection connection(this, type, listener, useCapture);
@@ -239,6 +243,7 @@ void EventDispatcher::compact(TypeList* list)
     list->otherCount = static_cast<int>(list->records.size()) - list->captureCount;
     std::string type = list->type;
     if (list->records.empty()) {
+        if (list == _enterFrameList) _enterFrameList = nullptr;
         std::erase_if(_listeners, [list](const auto& l) { return l.get() == list; });
     }
     updateBroadcastMembership(type);
@@ -269,24 +274,28 @@ void EventDispatcher::updateBroadcastMembership(const std::string& type)
     bool listens =
         list && std::any_of(list->records.begin(), list->records.end(), [](const auto& r) { return !r->removed; });
     // An entry of a context that has ended is gone with it.
-    if (_broadcastEntry && !liveBroadcastList()) _broadcastEntry = nullptr;
-    if (listens && !_broadcastEntry) {
+    if (_broadcastLane >= 0 && !liveBroadcastList()) _broadcastLane = -1;
+    if (listens && _broadcastLane < 0) {
         auto& context = runtime::RuntimeContext::current();
         if (context.isEnding()) return;
         auto& broadcast = context.get<BroadcastList>();
-        auto& lane = broadcast.lanes[_broadcastLast ? 1 : 0];
-        lane.push_back(std::make_unique<BroadcastEntry>(BroadcastEntry{this}));
-        _broadcastEntry = lane.back().get();
+        _broadcastLane = _broadcastLast ? 1 : 0;
+        auto& lane = broadcast.lanes[_broadcastLane];
+        _broadcastSlot = lane.size();
+        lane.push_back(this);
         _broadcastGeneration = context.generation();
-    } else if (!listens && _broadcastEntry) {
+    } else if (!listens && _broadcastLane >= 0) {
         leaveBroadcast();
     }
 }
 
 void EventDispatcher::invokeListeners(Event& event, bool captureListeners, bool bothFamilies)
 {
-    TypeList* list = findList(event.type());
-    if (!list) return;
+    if (TypeList* list = findList(event.type())) invokeList(list, event, captureListeners, bothFamilies);
+}
+
+void EventDispatcher::invokeList(TypeList* list, Event& event, bool captureListeners, bool bothFamilies)
+{
     if (!bothFamilies && (captureListeners ? list->captureCount : list->otherCount) == 0) return;
     // Snapshot: listeners added during this node's turn wait for the next dispatch; removed ones are skipped.
     // The records stay in memory while the list is being walked, so plain pointers are enough.
@@ -295,6 +304,7 @@ void EventDispatcher::invokeListeners(Event& event, bool captureListeners, bool 
     std::vector<Record*> heapSnapshot;
     size_t count = list->records.size();
     Record** snapshot = inlineSnapshot;
+    if (count == 0) return;
     if (count > INLINE) {
         heapSnapshot.resize(count);
         snapshot = heapSnapshot.data();
@@ -328,9 +338,7 @@ void EventDispatcher::deliverAtTarget(Event& event)
     event._eventPhase = EventPhase::AT_TARGET;
     event._stopped = false;
     event._stoppedImmediate = false;
-    ++t_dispatchDepth;
-    invokeListeners(event, false, true);
-    freeGraveyardAtOutermost();
+    if (_enterFrameList) invokeList(_enterFrameList, event, false, true);
 }
 
 bool EventDispatcher::dispatchEvent(Event& event)
@@ -394,16 +402,19 @@ void EventDispatcher::broadcastEnterFrame()
     if (!broadcast) return;
     Event event(Event::ENTER_FRAME);
     ++broadcast->broadcasting;
+    // One dispatch depth for the whole broadcast: lists of members destroyed meanwhile are freed at its end.
+    ++t_dispatchDepth;
     // Members are read by index: the lanes may grow meanwhile, and those who join now hear the next broadcast.
     for (auto& lane : broadcast->lanes) {
         const size_t count = lane.size();
         for (size_t k = 0; k < count; ++k) {
-            EventDispatcher* member = lane[k]->dispatcher;
+            EventDispatcher* member = lane[k];
             if (!member) continue;
             ++broadcast->deliveries;
             member->deliverAtTarget(event);
         }
     }
+    freeGraveyardAtOutermost();
     --broadcast->broadcasting;
     broadcast->compact();
 }
@@ -414,7 +425,8 @@ size_t EventDispatcher::enterFrameListenerCount()
     if (!broadcast) return 0;
     size_t n = 0;
     for (const auto& lane : broadcast->lanes)
-        n += static_cast<size_t>(std::count_if(lane.begin(), lane.end(), [](const auto& e) { return e->dispatcher; }));
+        n += static_cast<size_t>(
+            std::count_if(lane.begin(), lane.end(), [](const EventDispatcher* member) { return member != nullptr; }));
     return n;
 }
 

@@ -110,15 +110,15 @@ private:
         // the outermost dispatch ends, and the walk stops without touching the dispatcher again.
         EventDispatcher* owner = nullptr;
     };
-    struct BroadcastEntry;
     struct BroadcastList;
 
     TypeList* findList(const std::string& type) const;
     bool isRegistered(const std::string& type, const Listener& listener, bool useCapture) const;
-    // Runs this node's listeners for a broadcast: target phase only, no propagation path.
+    // Runs this node's "enterFrame" listeners for the broadcast: target phase only, no propagation path.
     void deliverAtTarget(Event& event);
     // Runs this node's listeners of one phase family (capture registrations or the others).
     void invokeListeners(Event& event, bool captureListeners, bool bothFamilies);
+    void invokeList(TypeList* list, Event& event, bool captureListeners, bool bothFamilies);
     // Drops removed records and records of gone owners; drops the list itself when it is empty.
     void compact(TypeList* list);
     void updateBroadcastMembership(const std::string& type);
@@ -127,8 +127,11 @@ private:
 
     // Few types per dispatcher: a short list searched in order beats hashing the type on every dispatch.
     std::vector<std::unique_ptr<TypeList>> _listeners;
-    // This dispatcher's place in the broadcast list of the context it joined (generation), if any.
-    BroadcastEntry* _broadcastEntry = nullptr;
+    // The "enterFrame" list among them, if any: the broadcast reaches it without comparing type names.
+    TypeList* _enterFrameList = nullptr;
+    // This dispatcher's lane and slot in the broadcast list of the context it joined (generation); lane -1: none.
+    int _broadcastLane = -1;
+    size_t _broadcastSlot = 0;
     uint64_t _broadcastGeneration = 0;
     bool _broadcastLast = false;
 };

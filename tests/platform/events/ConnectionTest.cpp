@@ -173,3 +173,38 @@ TEST(Broadcast, ListenersOfOneContextNeverReachTheNext)
     EventDispatcher::broadcastEnterFrame();
     EXPECT_EQ(heard, 2);
 }
+
+TEST(Broadcast, MembersLeavingAndJoiningDuringABroadcastKeepEveryOtherMemberInPlace)
+{
+    platform::runtime::RuntimeContext::rebuild();
+    std::vector<std::string> heard;
+    std::vector<std::shared_ptr<EventDispatcher>> members(5);
+    auto listen = [&](int i) {
+        members[i]->addEventListener(Event::ENTER_FRAME, [&heard, i](Event&) { heard.push_back(std::to_string(i)); });
+    };
+    for (int i = 0; i < 4; ++i) {
+        members[i] = std::make_shared<EventDispatcher>();
+        listen(i);
+    }
+    // Member 0 drops member 1 and brings in member 4 while the broadcast runs.
+    members[0]->addEventListener(Event::ENTER_FRAME, [&](Event&) {
+        if (members[1]) {
+            members[1].reset();
+            members[4] = std::make_shared<EventDispatcher>();
+            listen(4);
+        }
+    });
+    EventDispatcher::broadcastEnterFrame();
+    EXPECT_EQ(heard, (std::vector<std::string>{"0", "2", "3"}));
+
+    // After the list closed its gaps, a member leaving takes only itself out.
+    members[3]->removeAllEventListeners();
+    heard.clear();
+    EventDispatcher::broadcastEnterFrame();
+    EXPECT_EQ(heard, (std::vector<std::string>{"0", "2", "4"}));
+    EXPECT_EQ(EventDispatcher::enterFrameListenerCount(), 3u);
+    members[2].reset();
+    heard.clear();
+    EventDispatcher::broadcastEnterFrame();
+    EXPECT_EQ(heard, (std::vector<std::string>{"0", "4"}));
+}
