@@ -14,6 +14,7 @@
 #include "game/Level.h"
 #include "game/World.h"
 #include "logic/Node.h"
+#include "logic/logic/Storage.h"
 #include "model/User.h"
 #include "platform/app/Application.h"
 #include "platform/assets/Assets.h"
@@ -48,8 +49,13 @@ protected:
                                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(store);
         std::filesystem::create_directories(store);
+        // Stores opened by an earlier test point at its folder: this run opens its own.
+        platform::storage::SharedObject::resetCache();
         platform::storage::SharedObject::setFolderOverride(store.string());
         platform::runtime::Random::seed(SEED);
+        // A program run starts with no class names taken, also after a test that read classes outside a world.
+        util::TagRegistry::get_instance()->eClasses = {};
+        util::TagRegistry::get_instance()->animations = {};
         app = platform::app::Application::createHeadless(WIDTH, HEIGHT);
         ASSERT_NE(app, nullptr);
         stage = platform::display::Stage::create(WIDTH, HEIGHT);
@@ -68,6 +74,7 @@ protected:
         util::TagRegistry::get_instance()->animations = {};
         game::Level::globals = game::Level::Globals();
         logic::Node::cleanupAll();
+        logic::logic::Storage::cache().clear();
         Builder::mode = 0;
         Builder::live = Builder::playOnly = Builder::bundled = Builder::embedded = Builder::startupComplete = false;
         Builder::gameId = 0;
@@ -82,6 +89,7 @@ protected:
         app->setLoopClient(nullptr);
         stage.reset();
         app.reset();
+        platform::storage::SharedObject::resetCache();
         platform::storage::SharedObject::setFolderOverride("");
         std::filesystem::remove_all(store);
     }
