@@ -153,8 +153,6 @@ void Builder::init(Event& /*event*/)
     assets::BitmapFontSource::install();
     model::Metrics::trackEvent("loading", "init");
     loader = assets::AssetLoader::create();
-    loader->enqueue(ICON_GEAR, std::string("gear"));
-    loader->enqueue(ICON_HOME, std::string("home"));
     loader->addEventListener(assets::AssetLoader::LOAD_COMPLETE, this, &Builder::addGlobalButtons);
     if (auto* s = stage()) {
         s->setStageFocusRect(false);
@@ -179,13 +177,6 @@ void Builder::init(Event& /*event*/)
     auto uid = parameters.find("uid");
     model::User::id = uid == parameters.end() ? 0 : platform::runtime::NumberParse::parseIntOr(uid->second, 0);
 
-    // Every node type a game's graphs may name is known before the first game loads.
-    registerNodeTypes();
-    world = worldFactory ? worldFactory() : GameWorld::create();
-    if (!world) QLOG("ERROR: no game container to open games in; only the menus work");
-    grid = Grid::create(world, GRID_SIZE);
-    if (world) world->set_user(user);
-
     gameId = buildconfig::BuildConfig::gameId;
     QLOG("game id in build config:", gameId);
     if (auto configured = Config::getKey(Config::GAME_ID)) {
@@ -196,10 +187,22 @@ void Builder::init(Event& /*event*/)
     }
     QLOG("game id:", gameId, " user id:", model::User::id);
 
+    // An exported start plays its own package: decided before the first label, icon or world asks for a file,
+    // so that none of them tries a host.
+    if (gameId > 0 && !isBrowserPlatform()) bundled = true;
+    loader->enqueue(ICON_GEAR, std::string("gear"));
+    loader->enqueue(ICON_HOME, std::string("home"));
+
+    // Every node type a game's graphs may name is known before the first game loads.
+    registerNodeTypes();
+    world = worldFactory ? worldFactory() : GameWorld::create();
+    if (!world) QLOG("ERROR: no game container to open games in; only the menus work");
+    grid = Grid::create(world, GRID_SIZE);
+    if (world) world->set_user(user);
+
     if (gameId > 0) {
         if (!isBrowserPlatform()) {
             playOnly = true;
-            bundled = true;
             mode = BUILD_MODE;
         }
         loadGame(gameId);

@@ -6,6 +6,7 @@
 #include "ShellFixture.h"
 #include "app/AuthScreen.h"
 #include "assets/Image.h"
+#include "components/BitmapLabel.h"
 #include "components/HBox.h"
 #include "core/Entity.h"
 #include "core/EntityClass.h"
@@ -19,6 +20,8 @@
 #include "ui/IconButton.h"
 #include "ui/hud/HUDWindow.h"
 
+#include <fstream>
+#include <iterator>
 #include <map>
 
 using app::Builder;
@@ -186,6 +189,12 @@ protected:
     }
 };
 
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 } // namespace
 
 TEST_F(GameWorldTest, TheBuiltInGamePlaysFromThePackage)
@@ -235,6 +244,33 @@ TEST_F(GameWorldTest, TheBuiltInGamePlaysFromThePackage)
     EXPECT_EQ(service.requestsFor("/game/*").size(), 0u) << "the package answered the game";
     EXPECT_EQ(service.requestsFor("/entity/*").size(), 0u);
     EXPECT_EQ(service.requestsFor("/behavior/*").size(), 0u);
+}
+
+TEST_F(GameWorldTest, AnExportedStartAsksTheNetworkForNothing)
+{
+    // Everything an exported start needs is in its package: the game, the toolbar's two icons and the kit's
+    // font; the configured host (the stand-in) counts every try that reaches it anyway.
+    servicetest::ServiceStandIn service;
+    buildconfig::BuildConfig::gameId = GAME;
+    package.image(Builder::ICON_GEAR, iconPng(false));
+    package.image(Builder::ICON_HOME, iconPng(true));
+    const std::string fontDir = QUARVEL_KIT_FONT_DIR;
+    package.fontDefinition(components::BitmapLabel::fontPath("din_ui", "xml"), readFile(fontDir + "/din_ui.xml"));
+    package.image(components::BitmapLabel::fontPath("din_ui", "png"), readFile(fontDir + "/din_ui.png"));
+    packageGame(service.baseURL());
+    testsupport::LogCapture logs;
+    start();
+
+    ASSERT_TRUE(untilLevelLoaded());
+    ASSERT_TRUE(iconsLoaded());
+    run(500);
+    EXPECT_EQ(level()->name(), "Harbour");
+    EXPECT_TRUE(builder->loader->hasBitmapData("gear")) << "the packaged icon";
+    EXPECT_TRUE(builder->loader->hasBitmapData("home"));
+    std::string tried;
+    for (const auto& request : service.requests()) tried += " " + request.method + " " + request.path;
+    EXPECT_EQ(service.requests().size(), 0u) << "tried:" << tried;
+    EXPECT_EQ(logs.count("failed to load asset:"), 0u);
 }
 
 TEST_F(GameWorldTest, AGameFromTheHomeMenuOpensInTheEditorAndPlaysOnEscape)

@@ -282,6 +282,9 @@ TEST(ProgramRun, TheBuiltProgramPlaysTheBuiltInGameFromTheTreeBesideIt)
     EXPECT_EQ(log.find("Error: FAILED TO LOAD GAME DATA"), std::string::npos);
     EXPECT_EQ(log.find(BUILD_BANNER), std::string::npos);
     EXPECT_FALSE(program.waitFor("no such line", std::chrono::seconds(2))) << "it keeps playing";
+    // Everything came from the tree: no file was tried on a host (those lie under ".invalid" and fail).
+    EXPECT_EQ(program.output().find("failed to load asset:"), std::string::npos) << program.output();
+    EXPECT_EQ(program.output().find("CACHE MISS"), std::string::npos);
 
     const auto status = program.stop(SIGTERM);
     EXPECT_TRUE(endedCleanly(status)) << statusText(status) << "\n" << program.output();
