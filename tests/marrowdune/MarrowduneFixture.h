@@ -28,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -99,7 +100,10 @@ protected:
     {
         builder = app::Builder::create();
         stage->addChild(builder);
-        ASSERT_TRUE(stepUntil([this] { return levelLoaded(); })) << "level 1 never loaded";
+        // A file the tree lacks is asked of its (unreachable) host, which answers in real time, not in frames.
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!levelLoaded() && std::chrono::steady_clock::now() < giveUp) app->step(20);
+        ASSERT_TRUE(levelLoaded()) << "level 1 never loaded";
     }
 
     std::shared_ptr<game::World> world() const { return game::World::exists() ? game::World::get_instance() : nullptr; }
