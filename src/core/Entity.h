@@ -34,7 +34,7 @@ namespace core {
 
 class Particle;
 
-class Entity : public platform::events::EventDispatcher, public IEntity {
+class Entity final : public platform::events::EventDispatcher, public IEntity {
 public:
     // Cells added to saved positions of games stored before format 2.
     static inline int legacyOffsetX = 10;
@@ -129,30 +129,38 @@ public:
     void onBitmapChanged(platform::events::Event& event);
     void onBitmapBoundsChanged(platform::events::Event& event);
 
+private:
+    // What every frame reads, kept together ahead of the rest.
+    std::shared_ptr<EntityClass> _entityClass;
+    std::shared_ptr<assets::Image> _image;
+    std::shared_ptr<platform::display::Sprite> _mouseTarget;
+    math::Vector2D _origin;
+
+public:
+    math::Vector2D currentScale{1, 1};
+    bool xformDirty = false;
+    bool wasAnimating = false;
+    bool hasCollisions = false;
+    bool rotateImage = true;
+    std::vector<std::shared_ptr<Entity>> attachments;
+    std::weak_ptr<Particle> particle;
+    std::weak_ptr<Entity> attachedTo;
     bool canReset = false;
     platform::display::BitmapDataPtr imageXform;
     platform::geom::ColorTransform colorXform;
     std::optional<platform::geom::Rectangle> imageRect;
-    math::Vector2D currentScale{1, 1};
-    bool xformDirty = false;
-    bool wasAnimating = false;
     // Unit vector of the facing direction.
     math::Vector2D forward{1, 0};
     // The frame's collisions by the other entity's id, and by its class id and every ancestor's.
     std::unordered_map<int, std::weak_ptr<Entity>> collisions;
     std::unordered_map<int, int> ordinals;
     std::unordered_map<int, std::weak_ptr<Entity>> classes;
-    bool hasCollisions = false;
     std::weak_ptr<Entity> lastCollision;
-    std::weak_ptr<Particle> particle;
     // The same record as an IParticle, set with `particle` by the particle system.
     IParticle* _particleRaw = nullptr;
     std::string key;
-    bool rotateImage = true;
     std::map<std::string, int> mailbox;
-    std::weak_ptr<Entity> attachedTo;
     bool rotateWithAttacher = false;
-    std::vector<std::shared_ptr<Entity>> attachments;
     std::string name;
     platform::geom::Matrix matrix;
     // The body rotation think last applied, degrees.
@@ -167,11 +175,7 @@ private:
     void detachSteps(const std::shared_ptr<Entity>& e);
     std::shared_ptr<Entity> self() { return std::static_pointer_cast<Entity>(shared_from_this()); }
 
-    std::shared_ptr<EntityClass> _entityClass;
-    std::shared_ptr<assets::Image> _image;
-    std::shared_ptr<platform::display::Sprite> _mouseTarget;
     std::unique_ptr<logic::NodeStates> _nodeStates;
-    math::Vector2D _origin;
     int _id = 0;
     std::optional<std::string> _hash;
     int _levelId = 0;

@@ -9,6 +9,7 @@
 #include "events/EntityClassEvent.h"
 #include "events/VersionCheckEvent.h"
 #include "game/IWorld.h"
+#include "logic/Delivery.h"
 #include "logic/Node.h"
 #include "model/BehaviorComponent.h"
 #include "model/User.h"
@@ -139,6 +140,14 @@ std::string EntityClass::set_name(const std::string& v)
     registry->registerClass(_name);
     _nameRegistered = true;
     return v;
+}
+
+void EntityClass::releaseName()
+{
+    if (!_nameRegistered) return;
+    auto* registry = util::TagRegistry::get_instance();
+    if (registry->isClassRegistered(_name)) registry->unregisterClass(_name);
+    _nameRegistered = false;
 }
 
 bool EntityClass::set_moves(bool v)
@@ -340,9 +349,12 @@ void EntityClass::think(const std::shared_ptr<IEntity>& e, double t)
 {
     if (auto* parent = get_parentClass()) parent->think(e, t);
     bool paused = GameAccess::paused();
+    // One delivery around the whole pass: a node taken out of these lists while it runs (its cleanup, the
+    // class's) is retired to the flow and lives until the pass returns, so the walks need not hold each node.
+    logic::Delivery::Scope flow;
     // The list is re-read at every step: a trigger may add or drop nodes, or release the entity.
     for (size_t i = 0; i < triggers.size(); ++i) {
-        logic::NodePtr n = triggers[i];
+        logic::Node* n = triggers[i].get();
         if (!n->get_active()) continue;
         if (paused && !n->runWhenPaused) continue;
         if (!e->running) continue;
@@ -352,10 +364,7 @@ void EntityClass::think(const std::shared_ptr<IEntity>& e, double t)
         QLOG("[ERROR] Invalid entity class or missing mailbox");
         return;
     }
-    for (size_t i = 0; i < mailboxes.size(); ++i) {
-        logic::NodePtr n = mailboxes[i];
-        n->trigger(e, t);
-    }
+    for (size_t i = 0; i < mailboxes.size(); ++i) mailboxes[i]->trigger(e, t);
 }
 
 std::vector<const util::IMailbox*> EntityClass::get_mailboxes() const
@@ -686,6 +695,9 @@ void EntityClass::cleanup()
     cleanupBehaviors();
     if (assetRestClient) assetRestClient->cleanup();
     if (_image) _image->cleanup();
+    // A pass of this class may be running (its own graph released the game): its nodes wait for it to return.
+    for (auto& n : triggers) logic::Delivery::retire(std::move(n));
+    for (auto& n : mailboxes) logic::Delivery::retire(std::move(n));
     triggers.clear();
     mailboxes.clear();
     _released = true;

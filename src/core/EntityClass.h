@@ -69,6 +69,9 @@ public:
     std::string get_name() const override { return _name; }
     // Keeps class names unique in the tag registry; returns the requested name (read get_name for the stored one).
     std::string set_name(const std::string& v);
+    // Gives the class's name back to the registry of unique names (the world's unload: the classes of a game
+    // loaded again take their stored names). The class keeps its name.
+    void releaseName();
     std::shared_ptr<assets::Image> get_image() const override { return _image; }
     int get_rows() const override { return _rows; }
     int get_cols() const override { return _cols; }

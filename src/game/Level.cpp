@@ -9,6 +9,7 @@
 #include "core/Perms.h"
 #include "events/DespawnEvent.h"
 #include "game/World.h"
+#include "logic/LiveMode.h"
 #include "platform/display/Graphics.h"
 #include "platform/display/Stage.h"
 #include "platform/events/MouseEvent.h"
@@ -143,6 +144,7 @@ void Level::load()
     renderSurface = surfaceFactory ? surfaceFactory() : render::TileRenderSurface::create();
     _loaded = false;
     loading = true;
+    _reportedNoData = false;
     simulator = simFactory ? simFactory() : sim::NapeSim::create();
     bgLayer = platform::display::Sprite::create();
     bgLayer->setName("background layer");
@@ -214,7 +216,10 @@ void Level::loadHandler(RESTClientEvent& event)
 void Level::processEntityList(int limit)
 {
     if (!entityDataList) {
-        QLOG("ERROR: unable to process empty entity data");
+        // Said once per load: a level whose answer is outstanding or brought no records (the "data missing"
+        // placeholder among them) would otherwise repeat it every frame until it is left.
+        if (!_reportedNoData) QLOG("ERROR: unable to process empty entity data");
+        _reportedNoData = true;
         return;
     }
     QLOG("found ", entityDataList->size(), " sets of entity data");
@@ -332,6 +337,7 @@ void Level::think(double t)
                 emitter->think(t);
             }
     }
+    if (app::Builder::live && !world->paused) logic::LiveMode::think(t);
     if (drawWindow) {
         auto step = drawWindow;
         step();
@@ -369,7 +375,6 @@ void Level::unload()
     // the waiting records are dropped) and takes down what it built; a level never loaded changes nothing.
     if (!_loaded && !isLoadPending()) return;
     auto self = std::static_pointer_cast<Level>(shared_from_this());
-    if (auto peers = levelMultiplayer()) peers->resetLevelData();
     _loaded = false;
     loading = false;
     entityDataList = std::nullopt;
@@ -415,6 +420,9 @@ void Level::unload()
     dynamicObjects.clear();
     _smartSet.clear();
     _dynamicSet.clear();
+    if (auto peers = levelMultiplayer()) peers->resetLevelData();
+    // The label widget's cached fonts hold no display object of their own (labels draw from the font's tile
+    // set), so none is left on a layer of this level.
 }
 
 void Level::reset(bool closePopUp)
@@ -713,8 +721,6 @@ void Level::removeFromGame(EntityPtr entity)
     QLOG("removing entity from game:", entity->toString());
     bool ui = !entityClass->get_bgGlobalLayer() && entityClass->uiGlobalLayer;
     removeEntity(entity);
-    if (auto peers = levelMultiplayer()) peers->cleanupNetworking(entity);
-    util::NetworkRegistry::get_instance().forgetEntity(entity);
     // A destroyed UI entity must stop running its graph: removeUiEntity leaves it in the frame lists.
     if (ui) {
         leaveFrameLists(hold);
@@ -730,6 +736,10 @@ void Level::removeFromGame(EntityPtr entity)
         events::DespawnEvent despawn(entity);
         dispatcher->dispatchEvent(despawn);
     }
+    if (entityClass->get_networkEnabled())
+        if (auto peers = levelMultiplayer()) peers->cleanupNetworking(entity);
+    // The registry never keeps a destroyed entity, with or without a running controller.
+    util::NetworkRegistry::get_instance().forgetEntity(entity);
     if (entity->get_id() < 0) entity->cleanup();
     entity->running = false;
 }
@@ -797,6 +807,8 @@ void Level::onMouseMove(platform::events::MouseEvent& event)
         mousePos.y = mousePos.y / app::Builder::screenDensity / world->scaleY();
     }
     newMouse = mousePos;
+    auto& network = util::NetworkRegistry::get_instance();
+    if (network.replicateMouseMove) network.setNetMouseOut(int(std::trunc(mousePos.x)), int(std::trunc(mousePos.y)));
 }
 
 } // namespace game

@@ -143,7 +143,9 @@ public:
     std::shared_ptr<sim::ISim> simulator;
     bool mouseHandler = false;
     platform::geom::Point mousePos;
-    std::optional<platform::geom::Point> newMouse = platform::geom::Point();
+    // The pointer position of this frame; none until the pointer moves or presses over the stage, and again
+    // after each frame step that runs to its end (a first frame must not report a move that never happened).
+    std::optional<platform::geom::Point> newMouse;
     std::shared_ptr<render::IRenderSurface> renderSurface;
     // The sprite drawing window while it is open: stepped every frame.
     std::function<void()> drawWindow;
@@ -169,6 +171,8 @@ private:
     std::unordered_set<const core::IEntity*> _dynamicSet;
     bool _debug = false;
     bool _loaded = false;
+    // The missing-records error was logged in this wait.
+    bool _reportedNoData = false;
     platform::events::Connection _stageMove;
     platform::events::Connection _stageDown;
 };

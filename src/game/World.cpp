@@ -322,7 +322,14 @@ void World::unload()
             if (auto dispatcher = std::dynamic_pointer_cast<platform::events::EventDispatcher>(entityClass))
                 dispatcher->removeEventListener(COMPLETE, this, &World::entityClassLoaded);
     levels.clear();
+    // The released classes give their names back: a game loaded again (or the next one) names its classes as
+    // stored, not "Rock-2".
+    std::vector<std::shared_ptr<core::EntityClass>> released;
+    for (const auto* set : {&library.objects, &library.bgObjects, &library.uiObjects})
+        for (const auto& [classId, entityClass] : *set)
+            if (auto concrete = std::dynamic_pointer_cast<core::EntityClass>(entityClass)) released.push_back(concrete);
     library.removeAll();
+    for (const auto& entityClass : released) entityClass->releaseName();
     if (soundLib) soundLib->unloadAll();
     logic::Node::cleanupAll();
     logic::NodeGroupLibrary::cleanup();
@@ -333,11 +340,13 @@ void World::unload()
 void World::pause()
 {
     paused = true;
+    if (soundLib) soundLib->pause();
 }
 
 void World::play()
 {
     paused = false;
+    if (soundLib) soundLib->resume();
 }
 
 void World::think(platform::events::Event& event)

@@ -1,6 +1,7 @@
 // The world's upkeep: its windows, level deletion, the version check, the reloads of a team game's properties
 // and levels, and the screenshot.
 #include "app/Builder.h"
+#include "components/BitmapLabel.h"
 #include "core/Perms.h"
 #include "events/ReloadDataEvent.h"
 #include "events/VersionCheckEvent.h"
@@ -10,6 +11,7 @@
 #include "platform/geom/Matrix.h"
 #include "platform/geom/Rectangle.h"
 #include "platform/runtime/Log.h"
+#include "platform/text/BitmapTextField.h"
 #include "server/PostData.h"
 #include "server/RESTClientEvent.h"
 #include "ui/Growl.h"
@@ -291,11 +293,41 @@ void World::screenShot()
     platform::geom::Matrix offset;
     if (level->bgLayer) offset.translate(-level->bgLayer->x(), -level->bgLayer->y());
     platform::geom::Rectangle clip(0, 0, _viewWidth, _viewHeight);
-    {
-        // The game's picture without its HUD texts.
-        logic::hud::Label::HiddenLabels hidden;
-        capture->draw(*level, &offset, nullptr, platform::display::BlendMode::NORMAL, &clip, true);
+    // The HUD texts come off the level for the capture and are drawn onto it on their own, their outline and
+    // their letters each through its own colour transform.
+    QLOG("hide labels...");
+    std::vector<std::shared_ptr<components::BitmapLabel>> labels;
+    std::vector<bool> shown;
+    for (const auto& label : logic::hud::Label::liveLabels()) {
+        if (!level->uiLayer || label->parent() != level->uiLayer.get()) continue;
+        QLOG("remove label ", label->toString());
+        level->uiLayer->removeChild(label);
+        labels.push_back(label);
+        shown.push_back(label->visible());
     }
+    capture->draw(*level, &offset, nullptr, platform::display::BlendMode::NORMAL, &clip, true);
+    QLOG("render labels...");
+    for (const auto& label : labels) {
+        platform::geom::Matrix at = offset;
+        at.translate(label->x(), label->y());
+        if (!label->visible()) continue;
+        for (const auto& other : labels)
+            if (other != label) other->setVisible(false);
+        if (const auto& field = label->textField()) {
+            const auto& glyphs = field->glyphTileContainer();
+            const auto& border = field->borderTileContainer();
+            const auto borderColors = field->borderColorXform();
+            const auto textColors = field->textColorXform();
+            if (glyphs) glyphs->setVisible(false);
+            capture->draw(*label, &at, &borderColors, platform::display::BlendMode::NORMAL, nullptr, false);
+            if (glyphs) glyphs->setVisible(true);
+            if (border) border->setVisible(false);
+            capture->draw(*label, &at, &textColors, platform::display::BlendMode::NORMAL, nullptr, false);
+            if (border) border->setVisible(true);
+        }
+        for (size_t i = 0; i < labels.size(); ++i) labels[i]->setVisible(shown[i]);
+    }
+    for (const auto& label : labels) level->uiLayer->addChild(label);
 
     double s = std::max(double(SS_WIDTH) / _viewWidth, double(SS_HEIGHT) / _viewHeight);
     auto picture = platform::display::BitmapData::create(SS_WIDTH, SS_HEIGHT, false);

@@ -2,7 +2,10 @@
 #include "core/EntityClass.h"
 #include "core/ParticleEmitter.h"
 #include "events/DespawnEvent.h"
+#include "logic/Link.h"
+#include "logic/LiveMode.h"
 #include "support/SyntheticInput.h"
+#include "util/NetworkRegistry.h"
 
 using namespace gametest;
 
@@ -256,6 +259,9 @@ TEST_F(LevelLists, DebugViewAndPointer)
     EXPECT_EQ(sim->parent(), nullptr);
     level->set_debug(false);
 
+    // The pointer has not moved over this level yet: its first frames report no move.
+    EXPECT_FALSE(game::Level::create(nullptr)->newMouse.has_value());
+
     level->initMouse();
     level->initMouse();
     world->setX(0);
@@ -279,9 +285,51 @@ TEST_F(LevelLists, DebugViewAndPointer)
     frames(1);
     EXPECT_FALSE(level->newMouse.has_value()) << "a frame that runs to its end forgets the pointer";
 
+    // While the pointer is replicated, the registry gets each position in whole pixels to send.
+    world->quarvelVersion = 2;
+    auto& network = util::NetworkRegistry::get_instance();
+    network.netMouseOutDirty = false;
+    stage->handleSdlEvent(testsupport::mouseMotion(60, 45));
+    EXPECT_FALSE(network.netMouseOutDirty) << "nothing is replicated unless asked";
+    network.replicateMouseMove = true;
+    world->setX(0.5);
+    stage->handleSdlEvent(testsupport::mouseMotion(60, 45));
+    network.replicateMouseMove = false;
+    EXPECT_TRUE(network.netMouseOutDirty);
+    EXPECT_EQ(network.netMouseOut.x, 59) << "59.5 truncated";
+    EXPECT_EQ(network.netMouseOut.y, 45);
+    network.netMouseOutDirty = false;
+    world->setX(0);
+
     auto offStage = game::Level::create(nullptr);
     testsupport::LogCapture log;
     offStage->initMouse();
     EXPECT_TRUE(log.hasMessage("Error: cannot init mouse with no stage"));
     EXPECT_FALSE(offStage->mouseHandler);
+}
+
+TEST_F(LevelLists, LiveHighlightsGoOutInLiveModeUnlessTheGameIsPaused)
+{
+    struct Case {
+        bool live, paused, stillLit;
+    };
+    const Case cases[] = {{true, false, false}, {true, true, true}, {false, false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.live) + " " + std::to_string(c.paused));
+        auto link = logic::Link::create();
+        app::Builder::live = c.live;
+        if (c.paused)
+            world->pause();
+        else
+            world->play();
+        logic::LiveMode::enableLink(link.get());
+        frames(40); // 0.8 s of frames, past the highlight's 0.6 s
+        bool lit = std::find(logic::LiveMode::liveLinks.begin(), logic::LiveMode::liveLinks.end(), link.get()) !=
+                   logic::LiveMode::liveLinks.end();
+        EXPECT_EQ(lit, c.stillLit);
+        EXPECT_EQ(link->liveStamp > 0, c.stillLit);
+        logic::LiveMode::reset();
+    }
+    app::Builder::live = false;
+    world->play();
 }

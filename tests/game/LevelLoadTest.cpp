@@ -157,7 +157,7 @@ TEST_F(LevelLoad, PlayerObjectsAreMineOnlyInCurrentGames)
     }
 }
 
-TEST_F(LevelLoad, FailedOrEmptyAnswersLogOnEveryFrameAndNeverLoad)
+TEST_F(LevelLoad, FailedOrEmptyAnswersLogOnceAndNeverLoad)
 {
     const JsonValue answers[] = {JsonValue{{"errors", {{"level", {"not found"}}}}}, JsonValue{{"id", 4}},
                                  JsonValue("text"), JsonValue(12)};
@@ -170,8 +170,23 @@ TEST_F(LevelLoad, FailedOrEmptyAnswersLogOnEveryFrameAndNeverLoad)
         }
         frames(3);
         EXPECT_FALSE(level->get_loaded());
-        EXPECT_EQ(log.count("ERROR: unable to process empty entity data"), 3u);
+        EXPECT_EQ(log.count("ERROR: unable to process empty entity data"), 1u) << "once per wait, not per frame";
+        // Entered again, the level waits again and says so once more.
+        world->set_level(level);
+        frames(3);
+        EXPECT_EQ(log.count("ERROR: unable to process empty entity data"), 2u);
     }
+}
+
+TEST_F(LevelLoad, TheDataMissingPlaceholderSaysSoOnce)
+{
+    reply("game", 9, "fetch", JsonValue{{"errors", "gone"}});
+    testsupport::LogCapture log;
+    game::World::loadById(9);
+    ASSERT_NE(current(), nullptr);
+    EXPECT_EQ(current()->name(), "data missing");
+    frames(20);
+    EXPECT_EQ(log.count("ERROR: unable to process empty entity data"), 1u);
 }
 
 TEST_F(LevelLoad, LoadTwiceBeforeTheAnswerChangesNothing)

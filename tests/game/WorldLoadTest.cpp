@@ -326,3 +326,33 @@ TEST_F(WorldLoad, ALoadedLevelResetsTheStatefulNodesAndAnUnloadForgetsThem)
     world->unload();
     EXPECT_TRUE(logic::Node::resetOnToggleMode.empty());
 }
+
+TEST_F(WorldLoad, AGameLoadedAgainOrByASecondStartKeepsItsClassNames)
+{
+    packaged();
+    // The entity package's own classes: they register their names as unique.
+    game::World::classFactory = nullptr;
+    reply("game", 6, "fetch",
+          JsonValue{
+              {"game",
+               {{"id", 6},
+                {"gridSize", 32},
+                {"width", 10},
+                {"height", 10},
+                {"entity_classes", JsonValue::array({{{"id", 21}, {"name", "Wisp"}}, {{"id", 22}, {"name", "Cairn"}}})},
+                {"levels", JsonValue::array({{{"id", 41}, {"name", "Only"}}})}}}});
+    reply("entity", 41, "for_level", JsonValue::array());
+    const std::vector<std::string> stored{"Cairn", "Wisp"};
+    for (int load = 1; load <= 2; ++load) {
+        game::World::loadById(6);
+        EXPECT_EQ(classNames(), stored) << "load " << load;
+    }
+
+    // A second start in the same process: a new world, the same game.
+    game::World::releaseInstance();
+    world = game::World::get_instance();
+    world->user = std::make_shared<model::User>();
+    stage->addChild(world);
+    game::World::loadById(6);
+    EXPECT_EQ(classNames(), stored);
+}

@@ -1,7 +1,14 @@
 #include "../GameFixture.h"
+#include "components/BitmapLabel.h"
+#include "components/Component.h"
 #include "core/Perms.h"
+#include "logic/hud/Label.h"
+#include "platform/text/BitmapFont.h"
 #include "server/RESTClientEvent.h"
 #include "support/service/ServiceStandIn.h"
+
+#include <fstream>
+#include <sstream>
 
 // Writes that need the save right; the right is received once and kept for the rest of this process.
 
@@ -115,4 +122,62 @@ TEST_F(SavesWithTheRight, ScreenshotRefusalsAndTheUploadThatIsPassedOn)
     EXPECT_EQ(passedOn[1], server::RESTClientEvent::FAILURE);
     EXPECT_FALSE(log.hasMessage("screenshot uploaded"));
     EXPECT_TRUE(log.contains("screenshot upload failed"));
+}
+
+TEST_F(SavesWithTheRight, TheScreenshotShowsTheHudLabelsAndPutsThemBack)
+{
+    auto readFile = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    };
+    const std::string fonts = std::string(QUARVEL_FIXTURES) + "/../../src/platform/text/fonts/din_ui/din_ui";
+    const std::string png = readFile(fonts + ".png");
+    auto page = platform::display::BitmapData::decode(reinterpret_cast<const uint8_t*>(png.data()), png.size());
+    components::BitmapLabel::fontCache()["din_ui"] =
+        platform::text::BitmapFont::fromAngelCode(page, readFile(fonts + ".xml"));
+
+    app::Builder::bundled = false;
+    world->unmarshallProperties(JsonValue{{"gridSize", 32}, {"id", world->id}, {"width", 20}, {"height", 10}});
+    JsonValue record = {{"id", 0}, {"name", "Shot"}, {"bg_color", 0x000000}};
+    auto level = world->set_level(game::Level::create(&record));
+    auto other = platform::display::Sprite::create();
+    level->uiLayer->addChild(other);
+    auto label = components::BitmapLabel::create(level->uiLayer.get(), 40, 40, "SCORE 10");
+    label->set_fontName("din_ui");
+    label->set_color(0xFFFFFF);
+    label->set_size(40);
+    components::Component::drawAll();
+    logic::hud::Label::bmLabelCache.push_back(label);
+
+    std::vector<std::string> passedOn;
+    world->addEventListener(server::RESTClientEvent::SUCCESS,
+                            [&](platform::events::Event& e) { passedOn.push_back(e.type()); });
+    testsupport::LogCapture log;
+    world->screenShot();
+    ASSERT_TRUE(stepUntil([&] { return passedOn.size() == 1; }));
+    EXPECT_TRUE(log.hasMessage("remove label " + label->toString()));
+    auto uploads = service.requestsFor("/game/update_screenshot/" + std::to_string(world->id));
+    ASSERT_EQ(uploads.size(), 1u);
+    auto picture =
+        platform::display::BitmapData::decode(std::vector<uint8_t>(uploads[0].body.begin(), uploads[0].body.end()));
+    ASSERT_NE(picture, nullptr);
+    // The label's letters, white on the black level, scaled by 300 / 320 like the rest of the view.
+    int lit = 0, elsewhere = 0;
+    for (int y = 0; y < 300; ++y)
+        for (int x = 0; x < 300; ++x) {
+            bool white = (picture->getPixel32(x, y) & 0xFFFFFF) == 0xFFFFFF;
+            bool inLabel = x >= 37 && y >= 37 && x < 37 + int(label->width()) && y < 37 + int(label->height());
+            (inLabel ? lit : elsewhere) += white ? 1 : 0;
+        }
+    EXPECT_GT(lit, 20) << "the label's text is in the picture";
+    EXPECT_EQ(elsewhere, 0);
+
+    // Back on its layer, on top, and still shown.
+    EXPECT_EQ(label->parent(), level->uiLayer.get());
+    EXPECT_EQ(level->uiLayer->children().back(), label);
+    EXPECT_TRUE(label->visible());
+    logic::hud::Label::bmLabelCache.clear();
+    components::BitmapLabel::fontCache().erase("din_ui");
 }
