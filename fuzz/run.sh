@@ -42,9 +42,11 @@ for pair in fuzz_script:script fuzz_serial:serial quarvel_fuzzer:behavior fuzz_e
     fi
     findings="$build/findings-$name"
     mkdir -p "$findings"
+    dict=""
+    if [ -f "$root/fuzz/dict/$name.dict" ]; then dict="-dict=$root/fuzz/dict/$name.dict"; fi
     echo "$program: $seconds s"
     if ! (cd "$build" && env ${gl:+LD_PRELOAD="$gl"} "./$program" -max_total_time="$seconds" -timeout=10 \
-        -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$findings/" "$corpus"); then
+        -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$findings/" $dict "$corpus"); then
         found="$found $program"
     fi
 done
