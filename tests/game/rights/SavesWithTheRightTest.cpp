@@ -3,8 +3,11 @@
 #include "components/Component.h"
 #include "core/Perms.h"
 #include "logic/hud/Label.h"
+#include "platform/display/Bitmap.h"
+#include "platform/display/Renderer.h"
 #include "platform/text/BitmapFont.h"
 #include "server/RESTClientEvent.h"
+#include "support/GoldenImage.h"
 #include "support/service/ServiceStandIn.h"
 
 #include <fstream>
@@ -147,7 +150,7 @@ TEST_F(SavesWithTheRight, TheScreenshotShowsTheHudLabelsAndPutsThemBack)
     auto label = components::BitmapLabel::create(level->uiLayer.get(), 40, 40, "SCORE 10");
     label->set_fontName("din_ui");
     label->set_color(0xFFFFFF);
-    label->set_size(40);
+    label->set_size(1.5);
     components::Component::drawAll();
     logic::hud::Label::bmLabelCache.push_back(label);
 
@@ -173,6 +176,11 @@ TEST_F(SavesWithTheRight, TheScreenshotShowsTheHudLabelsAndPutsThemBack)
         }
     EXPECT_GT(lit, 20) << "the label's text is in the picture";
     EXPECT_EQ(elsewhere, 0);
+    // The picture as the service received it.
+    auto shown = platform::display::Stage::create(300, 300);
+    shown->addChild(platform::display::Bitmap::create(picture));
+    platform::display::Renderer renderer;
+    testsupport::expectGolden(renderer, *shown, 300, 300, std::string(QUARVEL_FIXTURES) + "/game/screenshot.png");
 
     // Back on its layer, on top, and still shown.
     EXPECT_EQ(label->parent(), level->uiLayer.get());
