@@ -44,6 +44,9 @@ bool isRemotePawnOf(const core::IEntity& entity)
     return cls && cls->get_replicationPolicy() == 2 && !entity.isMine;
 }
 
+// MouseClick nodes constructed and not yet cleaned up: the last one to go empties the shared tables.
+int liveMouseClickNodes = 0;
+
 } // namespace
 
 const std::map<std::string, int>& MouseClick::eventMap()
@@ -92,7 +95,10 @@ void MouseClick::construct(IBehaviorHost& host, const Value* data)
                SavedKey::boolean<MouseClick>(
                    "rightClick", [](const MouseClick& n) { return n.rightClick; },
                    [](MouseClick& n, bool v) { n.rightClick = v; })});
-    initGlobalListener();
+    ++liveMouseClickNodes;
+    // A class read before its level (an exported start reads every class first) is no failure: the entity
+    // listeners attach at the level's reset and the global ones at the first poll once the level is in.
+    if (currentLevelPtr()) initGlobalListener();
 }
 
 std::pair<std::string, std::string> MouseClick::pressTypes() const
@@ -170,6 +176,7 @@ void MouseClick::reset(bool flag)
 void MouseClick::cleanup()
 {
     // A deleted node leaves no listener on the level, on any pointer target or on its class.
+    const bool first = !_releasing;
     _releasing = true;
     removeGlobalListeners();
     globalClicksHandled = false;
@@ -181,6 +188,8 @@ void MouseClick::cleanup()
         cls->removeEventListener(events::DespawnEvent::DESPAWNED, this, &MouseClick::despawnHandler);
     }
     _listenedClass.reset();
+    // When the game's last MouseClick goes (its game unloads), no stored event or target is left for the next.
+    if (first && !outputs.empty() && --liveMouseClickNodes == 0) resetShared();
     Node::cleanup();
 }
 
