@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+#include <string>
 #include <vector>
 
 using leveltest::FixtureClass;
@@ -112,6 +115,43 @@ TEST_F(SceneGraphFiling, FilingTwiceKeepsOneEntryPerLayer)
     graph.insert(e, 1);
     graph.insert(e, 1);
     EXPECT_EQ(graph.graph.at(0).layerAt(1)->entityArray.size(), 1u);
+}
+
+TEST_F(SceneGraphFiling, ALayerKeepsExactMembershipAndFilingOrderThroughChurn)
+{
+    // Many entities in one layer, taken out and filed again in mixed order: what the layer holds and the order
+    // it lists them in always match a plain list kept beside it.
+    std::vector<std::unique_ptr<FixtureEntity>> all;
+    for (int i = 0; i < 300; ++i) all.push_back(std::make_unique<FixtureEntity>(i + 1, &cls, 10, 10));
+    render::Layer layer;
+    std::vector<core::IEntity*> expected;
+    auto check = [&](const std::string& when) {
+        ASSERT_EQ(layer.entityArray, expected) << when;
+        for (const auto& e : all) {
+            bool filed = std::find(expected.begin(), expected.end(), e.get()) != expected.end();
+            ASSERT_EQ(layer.has(*e), filed) << when << ", entity " << e->get_id();
+        }
+    };
+    for (auto& e : all) {
+        layer.add(*e);
+        expected.push_back(e.get());
+    }
+    check("all filed");
+    for (size_t i = 0; i < all.size(); i += 3) {
+        layer.remove(*all[i]);
+        expected.erase(std::find(expected.begin(), expected.end(), all[i].get()));
+    }
+    check("every third taken out");
+    for (size_t i = 0; i < all.size(); i += 6) {
+        layer.add(*all[i]);
+        layer.add(*all[i]); // a repeat changes nothing
+        expected.push_back(all[i].get());
+    }
+    check("half of them filed again");
+    for (auto& e : all)
+        if (layer.has(*e)) layer.remove(*e);
+    expected.clear();
+    check("all taken out");
 }
 
 TEST_F(SceneGraphFiling, UpdateRefilesOnlyWhenTheKeysChange)
