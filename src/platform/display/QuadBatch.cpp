@@ -1,6 +1,7 @@
 #include "platform/display/QuadBatch.h"
 
 #include <cstddef>
+#include <iterator>
 
 namespace platform::display {
 
@@ -46,19 +47,72 @@ void main() {
 }
 )";
 
+// The same placement for quads that show straight texels untinted; the colour is the premultiplied texel, as
+// the full program gives it for a multiplier of 1 and no offset.
+const char* PLAIN_VERTEX_SOURCE = R"(#version 330 core
+layout(location = 0) in vec4 a_abcd;
+layout(location = 1) in vec2 a_t;
+layout(location = 2) in vec4 a_uv;
+uniform vec4 u_proj;
+out vec2 v_uv;
+void main() {
+    vec2 corner = vec2(float(gl_VertexID & 1), float(gl_VertexID >> 1));
+    vec2 p = vec2(a_abcd.x * corner.x + a_abcd.z * corner.y + a_t.x, a_abcd.y * corner.x + a_abcd.w * corner.y + a_t.y);
+    gl_Position = vec4(p * u_proj.xy + u_proj.zw, 0.0, 1.0);
+    v_uv = mix(a_uv.xy, a_uv.zw, corner);
+}
+)";
+
+const char* PLAIN_FRAGMENT_SOURCE = R"(#version 330 core
+in vec2 v_uv;
+uniform sampler2D u_tex;
+out vec4 o_color;
+void main() {
+    vec4 c = clamp(texture(u_tex, v_uv), 0.0, 1.0);
+    o_color = vec4(c.rgb * c.a, c.a);
+}
+)";
+
+struct Attribute {
+    GLuint location;
+    GLint size;
+    size_t offset;
+};
+
+// A vertex array over a fresh buffer of per-instance records of `stride` bytes.
+void makeInstanceArray(GLuint& vao, GLuint& vbo, GLsizei stride, const Attribute* attributes, size_t count)
+{
+    glGenVertexArrays(1, &vao);
+    glGenBuffers(1, &vbo);
+    glBindVertexArray(vao);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    for (size_t i = 0; i < count; ++i) {
+        const Attribute& attr = attributes[i];
+        glEnableVertexAttribArray(attr.location);
+        glVertexAttribPointer(attr.location, attr.size, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<const void*>(attr.offset));
+        glVertexAttribDivisor(attr.location, 1);
+    }
+    glBindVertexArray(0);
+}
+
 } // namespace
 
 QuadBatch::~QuadBatch()
 {
     if (_vbo) glDeleteBuffers(1, &_vbo);
     if (_vao) glDeleteVertexArrays(1, &_vao);
+    if (_plainVbo) glDeleteBuffers(1, &_plainVbo);
+    if (_plainVao) glDeleteVertexArrays(1, &_plainVao);
     if (_samplers[0]) glDeleteSamplers(2, _samplers);
 }
 
 void QuadBatch::abandon()
 {
     _program.abandon();
+    _plainProgram.abandon();
     _vao = _vbo = 0;
+    _plainVao = _plainVbo = 0;
     _samplers[0] = _samplers[1] = 0;
     _queue.clear();
 }
@@ -67,32 +121,26 @@ bool QuadBatch::init()
 {
     if (_vao) return true;
     if (!_program.build("quad", VERTEX_SOURCE, FRAGMENT_SOURCE)) return false;
+    if (!_plainProgram.build("plain quad", PLAIN_VERTEX_SOURCE, PLAIN_FRAGMENT_SOURCE)) return false;
     _projLocation = _program.uniform("u_proj");
     _program.use();
     glUniform1i(_program.uniform("u_tex"), 0);
+    _plainProjLocation = _plainProgram.uniform("u_proj");
+    _plainProgram.use();
+    glUniform1i(_plainProgram.uniform("u_tex"), 0);
 
-    glGenVertexArrays(1, &_vao);
-    glGenBuffers(1, &_vbo);
-    glBindVertexArray(_vao);
-    glBindBuffer(GL_ARRAY_BUFFER, _vbo);
-    const GLsizei stride = sizeof(QuadInstance);
-    struct Attribute {
-        GLuint location;
-        GLint size;
-        size_t offset;
-    };
     const Attribute attributes[] = {
         {0, 4, offsetof(QuadInstance, a)},    {1, 2, offsetof(QuadInstance, tx)},
         {2, 4, offsetof(QuadInstance, u0)},   {3, 4, offsetof(QuadInstance, mult)},
         {4, 4, offsetof(QuadInstance, offs)}, {5, 1, offsetof(QuadInstance, straight)},
     };
-    for (const auto& attr : attributes) {
-        glEnableVertexAttribArray(attr.location);
-        glVertexAttribPointer(attr.location, attr.size, GL_FLOAT, GL_FALSE, stride,
-                              reinterpret_cast<const void*>(attr.offset));
-        glVertexAttribDivisor(attr.location, 1);
-    }
-    glBindVertexArray(0);
+    makeInstanceArray(_vao, _vbo, sizeof(QuadInstance), attributes, std::size(attributes));
+    const Attribute plainAttributes[] = {
+        {0, 4, offsetof(PlainInstance, a)},
+        {1, 2, offsetof(PlainInstance, tx)},
+        {2, 4, offsetof(PlainInstance, u0)},
+    };
+    makeInstanceArray(_plainVao, _plainVbo, sizeof(PlainInstance), plainAttributes, std::size(plainAttributes));
 
     // Sampling is chosen per draw, not per texture: one bitmap may be drawn smoothed and unsmoothed in a frame.
     glGenSamplers(2, _samplers);
@@ -109,8 +157,14 @@ bool QuadBatch::init()
 void QuadBatch::begin(int width, int height)
 {
     _queue.clear();
+    _queueIsPlain = true;
+    _proj[0] = 2.0f / float(width);
+    _proj[1] = 2.0f / float(height);
+    _proj[2] = _proj[3] = -1.0f;
+    _plainProgram.use();
+    glUniform4fv(_plainProjLocation, 1, _proj);
     _program.use();
-    glUniform4f(_projLocation, 2.0f / float(width), 2.0f / float(height), -1.0f, -1.0f);
+    glUniform4fv(_projLocation, 1, _proj);
     glViewport(0, 0, width, height);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
@@ -124,6 +178,7 @@ void QuadBatch::add(GLuint texture, bool smooth, BlendMode mode, const QuadInsta
     _smooth = smooth;
     _mode = mode;
     _queue.push_back(quad);
+    if (_queueIsPlain && !isPlain(quad)) _queueIsPlain = false;
 }
 
 void QuadBatch::add(GLuint texture, bool smooth, BlendMode mode, const QuadInstance* quads, size_t count)
@@ -134,27 +189,44 @@ void QuadBatch::add(GLuint texture, bool smooth, BlendMode mode, const QuadInsta
     _smooth = smooth;
     _mode = mode;
     _queue.insert(_queue.end(), quads, quads + count);
+    noteQueued(quads, count);
+}
+
+void QuadBatch::noteQueued(const QuadInstance* quads, size_t count)
+{
+    for (size_t i = 0; i < count && _queueIsPlain; ++i) _queueIsPlain = isPlain(quads[i]);
 }
 
 void QuadBatch::flush()
 {
     if (_queue.empty() || !_vao) return;
-    _program.use();
+    const bool plain = _queueIsPlain;
+    (plain ? _plainProgram : _program).use();
     applyBlendMode(_mode);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, _texture);
     glBindSampler(0, _samplers[_smooth ? 1 : 0]);
-    glBindVertexArray(_vao);
-    glBindBuffer(GL_ARRAY_BUFFER, _vbo);
+    glBindVertexArray(plain ? _plainVao : _vao);
+    glBindBuffer(GL_ARRAY_BUFFER, plain ? _plainVbo : _vbo);
     // A fresh store per draw: the driver need not wait for an earlier draw still reading the old one.
-    size_t bytes = _queue.size() * sizeof(QuadInstance);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(bytes), _queue.data(), GL_STREAM_DRAW);
+    if (plain) {
+        _plainScratch.resize(_queue.size());
+        for (size_t i = 0; i < _queue.size(); ++i) {
+            const QuadInstance& q = _queue[i];
+            _plainScratch[i] = {q.a, q.b, q.c, q.d, q.tx, q.ty, q.u0, q.v0, q.u1, q.v1};
+        }
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(_plainScratch.size() * sizeof(PlainInstance)), _plainScratch.data(),
+                     GL_STREAM_DRAW);
+    } else {
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(_queue.size() * sizeof(QuadInstance)), _queue.data(), GL_STREAM_DRAW);
+    }
     glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, GLsizei(_queue.size()));
     glBindVertexArray(0);
     glBindSampler(0, 0);
     ++_drawCalls;
     _quads += _queue.size();
     _queue.clear();
+    _queueIsPlain = true;
 }
 
 void QuadBatch::applyBlendMode(BlendMode mode)

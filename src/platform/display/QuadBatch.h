@@ -1,7 +1,10 @@
 #pragma once
 // Collects textured quads and draws them as instances of one unit quad, one draw call per run of quads that
 // share a texture and a blend mode. Each quad carries its own transform, texture rectangle and colour transform,
-// so a whole tile map of one tile set is a single call. Owned by the renderer; GL context as for GlProgram.
+// so a whole tile map of one tile set is a single call. A run whose quads all show straight texels untinted (most
+// tiles and bitmaps) is drawn by a leaner program that carries only position and texture rectangle: the
+// per-vertex work of the software rasteriser shrinks by half and more, and the pixels are the same. Owned by the
+// renderer; GL context as for GlProgram.
 
 #include "platform/display/BlendMode.h"
 #include "platform/display/GlProgram.h"
@@ -51,12 +54,33 @@ public:
     uint64_t quads() const { return _quads; }
     void resetCounters() { _drawCalls = _quads = 0; }
 
+    // Whether a quad shows straight texels through the identity colour transform.
+    static bool isPlain(const QuadInstance& quad)
+    {
+        return quad.straight == 1 && quad.mult[0] == 1 && quad.mult[1] == 1 && quad.mult[2] == 1 && quad.mult[3] == 1 &&
+               quad.offs[0] == 0 && quad.offs[1] == 0 && quad.offs[2] == 0 && quad.offs[3] == 0;
+    }
+
 private:
+    // What the lean program reads of a plain quad.
+    struct PlainInstance {
+        float a, b, c, d, tx, ty;
+        float u0, v0, u1, v1;
+    };
+    void noteQueued(const QuadInstance* quads, size_t count);
+
     GlProgram _program;
     GLuint _vao = 0;
     GLuint _vbo = 0;
     GLint _projLocation = -1;
+    GlProgram _plainProgram;
+    GLuint _plainVao = 0;
+    GLuint _plainVbo = 0;
+    GLint _plainProjLocation = -1;
+    float _proj[4] = {1, 1, 0, 0};
     std::vector<QuadInstance> _queue;
+    bool _queueIsPlain = true; // every queued quad is plain
+    std::vector<PlainInstance> _plainScratch;
     GLuint _samplers[2] = {0, 0}; // nearest, linear
     GLuint _texture = 0;
     bool _smooth = false;
