@@ -114,20 +114,11 @@ StagePtr bigTree()
     return stage;
 }
 
-SDL_Event pointerAt(int x, int y)
-{
-    SDL_Event e{};
-    e.type = SDL_MOUSEMOTION;
-    e.motion.x = x;
-    e.motion.y = y;
-    return e;
-}
-
 void BM_FrameWithPointerOverTree(benchmark::State& state)
 {
     platform::runtime::RuntimeContext::rebuild();
     auto stage = bigTree();
-    stage->handleSdlEvent(pointerAt(455, 255));
+    stage->pointerMove(455, 255);
     long long now = 0;
     for (auto _ : state) stage->enterFrame(now += 16);
     state.counters["walksPerFrame"] = double(stage->hoverWalks()) / double(state.iterations());

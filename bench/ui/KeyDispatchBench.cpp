@@ -3,6 +3,7 @@
 // no node waits for (the stage's event and the dispatcher's look-ups only).
 #include "../support/RatioMain.h"
 #include "logic/triggers/IKeyboard.h"
+#include "platform/app/SdlInput.h"
 #include "platform/display/Stage.h"
 #include "platform/events/KeyboardEvent.h"
 #include "ui/KeyHandler.h"
@@ -40,14 +41,10 @@ private:
     bool _active = false;
 };
 
-SDL_Event keyDown(SDL_Keycode sym)
+// A held key's repeated key-down, as the application hands it to the stage.
+platform::app::InputEvent keyDown(SDL_Keycode sym)
 {
-    SDL_Event e{};
-    e.type = SDL_KEYDOWN;
-    e.key.state = SDL_PRESSED;
-    e.key.repeat = 1;
-    e.key.keysym.sym = sym;
-    return e;
+    return platform::app::InputEvent::keyEvent(true, platform::app::SdlInput::keyInput(sym, KMOD_NONE, true));
 }
 
 std::vector<std::shared_ptr<BenchKeyboard>> makeNodes()
@@ -71,8 +68,8 @@ void BM_StageKeyThroughKeyHandler(benchmark::State& state)
     auto handler = ui::KeyHandler::create(*stage);
     auto nodes = makeNodes();
     for (auto& node : nodes) ui::KeyHandler::register_(node, false);
-    const SDL_Event event = keyDown(SDLK_a);
-    for (auto _ : state) stage->handleSdlEvent(event);
+    const auto event = keyDown(SDLK_a);
+    for (auto _ : state) stage->handleInput(event);
     if (totalCalls(nodes) != static_cast<long long>(state.iterations()) * NODES) state.SkipWithError("missed nodes");
     ui::KeyHandler::resetAll();
 }
@@ -96,8 +93,8 @@ void BM_StageKeyNoNodeWaitsFor(benchmark::State& state)
     auto handler = ui::KeyHandler::create(*stage);
     auto nodes = makeNodes();
     for (auto& node : nodes) ui::KeyHandler::register_(node, false);
-    const SDL_Event event = keyDown(SDLK_b);
-    for (auto _ : state) stage->handleSdlEvent(event);
+    const auto event = keyDown(SDLK_b);
+    for (auto _ : state) stage->handleInput(event);
     if (totalCalls(nodes) != 0) state.SkipWithError("a node was reached");
     ui::KeyHandler::resetAll();
 }

@@ -41,9 +41,6 @@ public:
     // Queues this widget for the next draw pass (at most once until it is drawn) and marks it for re-rendering.
     // (Named apart from DisplayObject::invalidate, which only marks for re-rendering.)
     void queueDraw();
-    // The same, under the name the kit's callers used before the rename (it hides DisplayObject::invalidate, so
-    // a call through a DisplayObject reference only marks for re-rendering). Call queueDraw in new code.
-    void invalidate() { queueDraw(); }
     void move(double x, double y);
     // Does nothing when the size is unchanged.
     virtual void setSize(double width, double height);

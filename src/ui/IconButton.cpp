@@ -72,7 +72,7 @@ void IconButton::setIconData(const BitmapDataPtr& bitmapData)
         icon->setBitmapData(bitmapData);
     }
     scaleIcon();
-    invalidate();
+    queueDraw();
 }
 
 void IconButton::scaleIcon()
@@ -105,7 +105,7 @@ void IconButton::onImageLoad(platform::events::Event&)
 IconButtonAlign IconButton::set_labelAlign(IconButtonAlign value)
 {
     _labelAlign = value;
-    invalidate();
+    queueDraw();
     return value;
 }
 

@@ -52,7 +52,7 @@ TEST_F(BuilderLayout, DensityScaleDesignSizeAndPointer)
         EXPECT_EQ(builder->scaleY(), c.density);
         EXPECT_EQ(Builder::WIDTH, c.designW);
         EXPECT_EQ(Builder::HEIGHT, c.designH);
-        stage->handleSdlEvent(testsupport::mouseMotion(301, 151));
+        stage->handleInput(testsupport::mouseMotion(301, 151));
         EXPECT_EQ(Builder::get_mousePosX(), 301 / c.density);
         EXPECT_EQ(Builder::get_mousePosY(), 151 / c.density);
         if (c.density > 1) {

@@ -128,7 +128,7 @@ TEST(BuilderStatics, PointerInDesignPixelsAndFullScreenToggle)
     auto stage = Stage::create(800, 600);
     auto builder = Builder::create();
     stage->addChild(builder);
-    stage->handleSdlEvent(testsupport::mouseMotion(301, 151));
+    stage->handleInput(testsupport::mouseMotion(301, 151));
     struct Case {
         double density, x, y;
     } cases[] = {{1.0, 301, 151}, {0.5, 301, 151}, {2.0, 150.5, 75.5}};

@@ -177,9 +177,9 @@ protected:
     {
         auto b = target.getBounds(stage.get());
         const int x = int(b.x + b.width / 2), y = int(b.y + b.height / 2);
-        stage->handleSdlEvent(testsupport::mouseMotion(x, y));
-        stage->handleSdlEvent(testsupport::mouseButton(true, x, y));
-        stage->handleSdlEvent(testsupport::mouseButton(false, x, y));
+        stage->handleInput(testsupport::mouseMotion(x, y));
+        stage->handleInput(testsupport::mouseButton(true, x, y));
+        stage->handleInput(testsupport::mouseButton(false, x, y));
         app->step(20);
     }
     bool menuRowShown() const

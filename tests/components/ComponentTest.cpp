@@ -65,6 +65,23 @@ TEST_F(DrawQueue, ManyInvalidationsOneDraw)
     EXPECT_TRUE(log.empty()) << "an unchanged frame draws nothing";
 }
 
+TEST_F(DrawQueue, InvalidateOnAWidgetMarksItForRenderingOnlyAndQueueDrawQueuesItsDraw)
+{
+    auto a = Component::make<Probe>(nullptr, 0, 0, &log, "a");
+    Component::drawAll();
+    log.clear();
+    a->invalidate(); // the display object's own call, whatever type the caller holds
+    EXPECT_EQ(Component::queuedCount(), 0u);
+    EXPECT_TRUE(a->isRenderDirty());
+    Component::drawAll();
+    EXPECT_TRUE(log.empty());
+    a->queueDraw();
+    a->queueDraw();
+    EXPECT_EQ(Component::queuedCount(), 1u);
+    Component::drawAll();
+    EXPECT_EQ(log, (std::vector<std::string>{"a"}));
+}
+
 TEST_F(DrawQueue, RequeueDuringThePassDrawsAgainInTheSamePass)
 {
     auto a = Component::make<Probe>(nullptr, 0, 0, &log, "a");

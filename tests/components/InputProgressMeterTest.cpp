@@ -20,7 +20,7 @@ namespace {
 
 class InputTextTest : public kittest::KitFixture {
 protected:
-    void type(const std::string& text) { stage->handleSdlEvent(testsupport::textInput(text)); }
+    void type(const std::string& text) { stage->handleInput(testsupport::textInput(text)); }
 };
 
 class FPSMeterTest : public kittest::KitFixture {

@@ -62,16 +62,16 @@ protected:
         platform::display::Lib::setCurrent(nullptr);
     }
 
-    void move(int x, int y) { stage->handleSdlEvent(testsupport::mouseMotion(x, y)); }
+    void move(int x, int y) { stage->handleInput(testsupport::mouseMotion(x, y)); }
     void press(int x, int y)
     {
         move(x, y);
-        stage->handleSdlEvent(testsupport::mouseButton(true, x, y));
+        stage->handleInput(testsupport::mouseButton(true, x, y));
     }
     void release(int x, int y)
     {
         move(x, y);
-        stage->handleSdlEvent(testsupport::mouseButton(false, x, y));
+        stage->handleInput(testsupport::mouseButton(false, x, y));
     }
     void click(int x, int y)
     {

@@ -48,7 +48,7 @@ TEST_F(TextAreaTest, TypingUpdatesTheTextAndSendsOneChangeFromTheBox)
     rec.listen(*root, "root", {Event::CHANGE});
     Component::drawAll();
     stage->setFocus(box->get_textField().get());
-    stage->handleSdlEvent(testsupport::textInput("q"));
+    stage->handleInput(testsupport::textInput("q"));
     EXPECT_EQ(box->get_text(), "q") << "at once, before any redraw";
     EXPECT_EQ(rec.log, (std::vector<std::string>{"change@box", "change@root"}));
 }
@@ -68,7 +68,7 @@ TEST_F(TextAreaTest, TheFieldsOwnChangeStillReachesItsOtherListeners)
                             }));
     Component::drawAll();
     stage->setFocus(field.get());
-    stage->handleSdlEvent(testsupport::textInput("z"));
+    stage->handleInput(testsupport::textInput("z"));
     // The box copies the text and sends the event on from itself first; then the field's later listeners.
     EXPECT_EQ(rec.log, (std::vector<std::string>{"change@box:target", "change@root", "change@field"}));
     EXPECT_EQ(seenByField, "z") << "the field's own event, with the box's text already copied";

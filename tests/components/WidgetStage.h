@@ -28,16 +28,16 @@ protected:
         platform::display::Lib::setCurrent(nullptr);
     }
 
-    void press(double x, double y) { stage->handleSdlEvent(testsupport::mouseButton(true, int(x), int(y))); }
-    void release(double x, double y) { stage->handleSdlEvent(testsupport::mouseButton(false, int(x), int(y))); }
-    void moveTo(double x, double y) { stage->handleSdlEvent(testsupport::mouseMotion(int(x), int(y))); }
+    void press(double x, double y) { stage->handleInput(testsupport::mouseButton(true, int(x), int(y))); }
+    void release(double x, double y) { stage->handleInput(testsupport::mouseButton(false, int(x), int(y))); }
+    void moveTo(double x, double y) { stage->handleInput(testsupport::mouseMotion(int(x), int(y))); }
     void click(double x, double y)
     {
         moveTo(x, y);
         press(x, y);
         release(x, y);
     }
-    void wheel(int notches) { stage->handleSdlEvent(testsupport::mouseWheel(notches)); }
+    void wheel(int notches) { stage->handleInput(testsupport::mouseWheel(notches)); }
     static void frame() { components::Component::drawAll(); }
 
     std::shared_ptr<platform::display::Stage> stage;

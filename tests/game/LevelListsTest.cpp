@@ -276,7 +276,7 @@ TEST_F(LevelLists, DebugViewAndPointer)
         world->quarvelVersion = c.version;
         app::Builder::screenDensity = c.density;
         level->newMouse = std::nullopt;
-        stage->handleSdlEvent(testsupport::mouseMotion(50, 40));
+        stage->handleInput(testsupport::mouseMotion(50, 40));
         ASSERT_TRUE(level->newMouse.has_value());
         EXPECT_DOUBLE_EQ(level->newMouse->x, c.x) << c.version << " " << c.density;
         EXPECT_DOUBLE_EQ(level->newMouse->y, c.y);
@@ -289,11 +289,11 @@ TEST_F(LevelLists, DebugViewAndPointer)
     world->quarvelVersion = 2;
     auto& network = util::NetworkRegistry::get_instance();
     network.netMouseOutDirty = false;
-    stage->handleSdlEvent(testsupport::mouseMotion(60, 45));
+    stage->handleInput(testsupport::mouseMotion(60, 45));
     EXPECT_FALSE(network.netMouseOutDirty) << "nothing is replicated unless asked";
     network.replicateMouseMove = true;
     world->setX(0.5);
-    stage->handleSdlEvent(testsupport::mouseMotion(60, 45));
+    stage->handleInput(testsupport::mouseMotion(60, 45));
     network.replicateMouseMove = false;
     EXPECT_TRUE(network.netMouseOutDirty);
     EXPECT_EQ(network.netMouseOut.x, 59) << "59.5 truncated";

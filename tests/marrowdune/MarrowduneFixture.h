@@ -124,7 +124,7 @@ protected:
     {
         for (int i = 0; i < n; ++i) app->step(ms);
     }
-    void key(bool down, SDL_Keycode code) { stage->handleSdlEvent(testsupport::key(down, code)); }
+    void key(bool down, SDL_Keycode code) { stage->handleInput(testsupport::key(down, code)); }
 
     // Moves on to the level after the current one, as the game's own level change does.
     void switchTo(const std::string& name)

@@ -71,9 +71,9 @@ protected:
     }
     void clickAt(int x, int y)
     {
-        stage->handleSdlEvent(testsupport::mouseMotion(x, y));
-        stage->handleSdlEvent(testsupport::mouseButton(true, x, y));
-        stage->handleSdlEvent(testsupport::mouseButton(false, x, y));
+        stage->handleInput(testsupport::mouseMotion(x, y));
+        stage->handleInput(testsupport::mouseButton(true, x, y));
+        stage->handleInput(testsupport::mouseButton(false, x, y));
         frames(2);
     }
     void clickOn(const platform::display::DisplayObject& target)

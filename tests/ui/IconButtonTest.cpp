@@ -100,7 +100,7 @@ TEST_F(IconButtonTest, PlacementChangesAtTheNextDrawPass)
     components::Component::drawAll();
     EXPECT_EQ(b->caption()->x(), 50);
     b->drawLabel = false;
-    b->invalidate();
+    b->queueDraw();
     components::Component::drawAll();
     EXPECT_FALSE(b->caption()->visible());
 }

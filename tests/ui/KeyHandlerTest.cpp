@@ -45,9 +45,9 @@ protected:
 
     void press(SDL_Keycode sym, Uint16 mod = KMOD_NONE, bool repeat = false)
     {
-        stage->handleSdlEvent(testsupport::key(true, sym, mod, repeat));
+        stage->handleInput(testsupport::key(true, sym, mod, repeat));
     }
-    void release(SDL_Keycode sym, Uint16 mod = KMOD_NONE) { stage->handleSdlEvent(testsupport::key(false, sym, mod)); }
+    void release(SDL_Keycode sym, Uint16 mod = KMOD_NONE) { stage->handleInput(testsupport::key(false, sym, mod)); }
 
     // The names of the nodes in a table's list for a key code, in order; empty when the code has no list.
     static std::vector<std::string> names(const KeyHandler::HandlerMap& map, int code)

@@ -4,6 +4,7 @@
 #include "platform/app/FatalError.h"
 #include "platform/app/LoopQueue.h"
 #include "platform/app/Scheduler.h"
+#include "platform/app/SdlInput.h"
 #include "platform/runtime/Log.h"
 #include "platform/runtime/RuntimeContext.h"
 
@@ -184,8 +185,10 @@ void Application::handleEvent(const SDL_Event& event)
     if (event.type == SDL_WINDOWEVENT &&
         (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || event.window.event == SDL_WINDOWEVENT_EXPOSED))
         _needsClear = true;
-    // Everything, key repeats included, goes on to the stage: it decides what an event means.
-    if (_client) _client->handleSdlEvent(event);
+    // Every input, key repeats included, goes on to the stage in its own terms: it decides what it means.
+    if (_client) {
+        if (auto input = SdlInput::translate(event)) _client->handleInput(*input);
+    }
     if (event.type == SDL_QUIT) quit(0);
 }
 

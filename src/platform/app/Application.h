@@ -1,9 +1,10 @@
 #pragma once
 // The running program's application: SDL, the one window with its OpenGL 3.3 core context, the clock and the
-// main loop. Each iteration: SDL events to the loop client; work posted from other threads; due timers and
-// delayed calls; the preloader; and, when a frame is due (every 1000 / frameRate ms), the client's enterFrame
-// and render, then the buffer swap when something was drawn. An error escaping any of it ends the program
-// through FatalError. A headless application (tests) runs the same loop on a manual clock through step().
+// main loop. Each iteration: SDL's input events, translated (SdlInput), to the loop client; work posted from
+// other threads; due timers and delayed calls; the preloader; and, when a frame is due (every 1000 / frameRate
+// ms), the client's enterFrame and render, then the buffer swap when something was drawn. An error escaping any
+// of it ends the program through FatalError. A headless application (tests) runs the same loop on a manual clock
+// through step().
 
 #include "platform/app/LoopClient.h"
 #include "platform/app/Preloader.h"

@@ -1,10 +1,6 @@
 #pragma once
-// Key codes of the display layer (browser-style numbers) and their mapping from SDL keys. Letters and digits
-// map by key, whatever the layout's shifted character; charCode gives the character a US layout types.
-
-#include <SDL.h>
-
-#include <cstdint>
+// Key codes of the display layer (browser-style numbers). The application translates its window system's keys
+// into them (platform::app::SdlInput).
 
 namespace platform::display {
 
@@ -52,13 +48,6 @@ public:
     static constexpr unsigned BACKSLASH = 220;
     static constexpr unsigned RIGHTBRACKET = 221;
     static constexpr unsigned QUOTE = 222;
-
-    // 0 for a key without a code.
-    static unsigned keyCodeFromSdl(SDL_Keycode key);
-    // The character the key types with the given SDL modifiers, 0 for none (arrows, function keys, ...).
-    static unsigned charCodeFromSdl(SDL_Keycode key, uint16_t modifiers);
-    // KeyboardEvent location: left/right for modifier keys, keypad for keypad keys, else standard.
-    static int locationFromSdl(SDL_Keycode key);
 };
 
 } // namespace platform::display

@@ -1,6 +1,5 @@
 #include "platform/display/Stage.h"
 
-#include "platform/display/Keyboard.h"
 #include "platform/display/Renderer.h"
 #include "platform/display/Sprite.h"
 #include "platform/events/FocusEvent.h"
@@ -10,6 +9,8 @@
 #include "platform/events/TextEvent.h"
 #include "platform/runtime/Log.h"
 #include "platform/runtime/RuntimeContext.h"
+
+#include <SDL.h>
 
 #include <algorithm>
 #include <cmath>
@@ -114,15 +115,21 @@ std::shared_ptr<Stage> Stage::create(int width, int height)
     return stage;
 }
 
+struct Stage::SystemCursors {
+    SDL_Cursor* shapes[3] = {nullptr, nullptr, nullptr};
+
+    ~SystemCursors()
+    {
+        for (SDL_Cursor* cursor : shapes)
+            if (cursor && SDL_WasInit(SDL_INIT_VIDEO)) SDL_FreeCursor(cursor);
+    }
+};
+
 Stage::Stage(int width, int height) : _width(std::max(0, width)), _height(std::max(0, height)) { }
 
 Stage::~Stage()
 {
     if (_textInputOn && SDL_WasInit(SDL_INIT_VIDEO)) SDL_StopTextInput();
-    for (auto*& cursor : _systemCursors) {
-        if (cursor && SDL_WasInit(SDL_INIT_VIDEO)) SDL_FreeCursor(cursor);
-        cursor = nullptr;
-    }
 }
 
 geom::Point Stage::lastPointer()
@@ -222,35 +229,37 @@ InteractiveObject* Stage::hitTarget(double stageX, double stageY)
     return hit ? hit : this;
 }
 
-// --- SDL input -------------------------------------------------------------------------------------------
+// --- Input ----------------------------------------------------------------------------------------------
 
-void Stage::handleSdlEvent(const SDL_Event& event)
+void Stage::handleInput(const app::InputEvent& event)
 {
-    switch (event.type) {
-    case SDL_MOUSEMOTION:
-        onPointerMove(event.motion.x, event.motion.y);
+    using Kind = app::InputEvent::Kind;
+    switch (event.kind) {
+    case Kind::POINTER_MOVE:
+        pointerMove(event.x, event.y);
         break;
-    case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP:
-        onButton(event.type == SDL_MOUSEBUTTONDOWN, event.button.button, event.button.x, event.button.y);
+    case Kind::BUTTON_DOWN:
+    case Kind::BUTTON_UP:
+        pointerButton(event.kind == Kind::BUTTON_DOWN, event.button, event.x, event.y);
         break;
-    case SDL_MOUSEWHEEL: {
-        int notches = event.wheel.y;
-        if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
-        if (notches != 0) onWheel(notches);
+    case Kind::WHEEL:
+        wheel(event.notches);
         break;
-    }
-    case SDL_KEYDOWN:
-    case SDL_KEYUP:
-        onKey(event.key, event.type == SDL_KEYDOWN);
+    case Kind::KEY_DOWN:
+    case Kind::KEY_UP:
+        key(event.kind == Kind::KEY_DOWN, event.key);
         break;
-    case SDL_TEXTINPUT:
-        onTextInput(event.text.text);
+    case Kind::TEXT:
+        textInput(event.text);
         break;
-    case SDL_WINDOWEVENT:
-        onWindowEvent(event.window);
+    case Kind::WINDOW_SIZE:
+        windowResized(event.width, event.height);
         break;
-    default:
+    case Kind::POINTER_LEFT_WINDOW:
+        pointerLeftWindow();
+        break;
+    case Kind::POINTER_ENTERED_WINDOW:
+        pointerEnteredWindow();
         break;
     }
 }
@@ -264,7 +273,7 @@ void Stage::setPointer(double x, double y)
     _pointerInside = x >= 0 && y >= 0 && x < _width && y < _height;
 }
 
-void Stage::onPointerMove(double x, double y)
+void Stage::pointerMove(double x, double y)
 {
     auto self = weak_from_this().lock();
     setPointer(x, y);
@@ -276,15 +285,15 @@ void Stage::onPointerMove(double x, double y)
     dispatchMouse(MouseEvent::MOUSE_MOVE, target);
 }
 
-void Stage::onButton(bool down, int button, double x, double y)
+void Stage::pointerButton(bool down, app::PointerButton button, double x, double y)
 {
-    if (button != SDL_BUTTON_LEFT && button != SDL_BUTTON_RIGHT) return;
+    if (button != app::PointerButton::LEFT && button != app::PointerButton::RIGHT) return;
     auto self = weak_from_this().lock();
     setPointer(x, y);
     InteractiveObject* target = hitTarget(x, y);
     auto keepTarget = target->weak_from_this().lock();
 
-    if (button == SDL_BUTTON_LEFT) {
+    if (button == app::PointerButton::LEFT) {
         if (down) {
             updateHover(target);
             // A press on an input field focuses it; a press elsewhere takes the focus from a text field.
@@ -328,8 +337,9 @@ void Stage::onButton(bool down, int button, double x, double y)
     }
 }
 
-void Stage::onWheel(int notches)
+void Stage::wheel(int notches)
 {
+    if (notches == 0) return;
     auto self = weak_from_this().lock();
     InteractiveObject* target = _pointerKnown ? hitTarget(_pointer.x, _pointer.y) : this;
     dispatchMouse(MouseEvent::MOUSE_WHEEL, target, notches * 3);
@@ -348,18 +358,16 @@ InteractiveObject* Stage::keyTarget()
     return f;
 }
 
-void Stage::onKey(const SDL_KeyboardEvent& key, bool down)
+void Stage::key(bool down, const app::KeyInput& key)
 {
     auto self = weak_from_this().lock();
-    _modifiers = key.keysym.mod;
-    SDL_Keycode sym = key.keysym.sym;
-    unsigned keyCode = Keyboard::keyCodeFromSdl(sym);
-    unsigned charCode = Keyboard::charCodeFromSdl(sym, _modifiers);
-    if (keyCode == 0 && charCode == 0) return;
+    _ctrl = key.ctrl;
+    _alt = key.alt;
+    _shift = key.shift;
+    if (key.keyCode == 0 && key.charCode == 0) return;
     // Auto-repeat arrives as further key-downs and is passed on as such.
     events::KeyboardEvent event(down ? events::KeyboardEvent::KEY_DOWN : events::KeyboardEvent::KEY_UP, true, false,
-                                charCode, keyCode, Keyboard::locationFromSdl(sym), (_modifiers & KMOD_CTRL) != 0,
-                                (_modifiers & KMOD_ALT) != 0, (_modifiers & KMOD_SHIFT) != 0);
+                                key.charCode, key.keyCode, key.location, key.ctrl, key.alt, key.shift);
     InteractiveObject* target = keyTarget();
     auto keep = target->weak_from_this().lock();
     target->dispatchEvent(event);
@@ -367,37 +375,37 @@ void Stage::onKey(const SDL_KeyboardEvent& key, bool down)
     if (target != this && target->root() != this) dispatchEvent(event);
 }
 
-void Stage::onTextInput(const char* text)
+void Stage::textInput(const std::string& text)
 {
     InteractiveObject* f = focus();
-    if (!f || !f->isTextInput() || !text || !*text) return;
+    if (!f || !f->isTextInput() || text.empty()) return;
     auto keep = f->weak_from_this().lock();
     events::TextEvent event(events::TextEvent::TEXT_INPUT, true, true, text);
     f->dispatchEvent(event);
 }
 
-void Stage::onWindowEvent(const SDL_WindowEvent& window)
+void Stage::windowResized(int width, int height)
 {
     _hoverChecked = false;
-    switch (window.event) {
-    case SDL_WINDOWEVENT_SIZE_CHANGED:
-        setStageSize(window.data1, window.data2);
-        break;
-    case SDL_WINDOWEVENT_LEAVE:
-        _pointerInside = false;
-        // While a button is held the pointer stays captured; the release settles hovering.
-        if (!_leftDown && !_rightDown) {
-            auto self = weak_from_this().lock();
-            updateHover(nullptr);
-            applyCursor(CursorKind::ARROW);
-        }
-        break;
-    case SDL_WINDOWEVENT_ENTER:
-        _pointerInside = true;
-        break;
-    default:
-        break;
+    setStageSize(width, height);
+}
+
+void Stage::pointerLeftWindow()
+{
+    _hoverChecked = false;
+    _pointerInside = false;
+    // While a button is held the pointer stays captured; the release settles hovering.
+    if (!_leftDown && !_rightDown) {
+        auto self = weak_from_this().lock();
+        updateHover(nullptr);
+        applyCursor(CursorKind::ARROW);
     }
+}
+
+void Stage::pointerEnteredWindow()
+{
+    _hoverChecked = false;
+    _pointerInside = true;
 }
 
 // --- Pointer events ----------------------------------------------------------------------------------------
@@ -412,7 +420,7 @@ void Stage::dispatchMouse(const std::string& type, InteractiveObject* target, in
     event.setStagePosition(_pointer.x, _pointer.y);
     event.setDelta(delta);
     event.setButtonDown(_leftDown);
-    event.setModifiers((_modifiers & KMOD_CTRL) != 0, (_modifiers & KMOD_ALT) != 0, (_modifiers & KMOD_SHIFT) != 0);
+    event.setModifiers(_ctrl, _alt, _shift);
     target->dispatchEvent(event);
 }
 
@@ -494,14 +502,15 @@ void Stage::applyCursor(CursorKind kind)
     if (kind == _cursor) return;
     _cursor = kind;
     if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
-    auto index = static_cast<size_t>(kind);
-    if (!_systemCursors[index]) {
+    if (!_systemCursors) _systemCursors = std::make_unique<SystemCursors>();
+    auto& shape = _systemCursors->shapes[static_cast<size_t>(kind)];
+    if (!shape) {
         SDL_SystemCursor id = kind == CursorKind::HAND    ? SDL_SYSTEM_CURSOR_HAND
                               : kind == CursorKind::IBEAM ? SDL_SYSTEM_CURSOR_IBEAM
                                                           : SDL_SYSTEM_CURSOR_ARROW;
-        _systemCursors[index] = SDL_CreateSystemCursor(id);
+        shape = SDL_CreateSystemCursor(id);
     }
-    if (_systemCursors[index]) SDL_SetCursor(_systemCursors[index]);
+    if (shape) SDL_SetCursor(shape);
 }
 
 // --- Frame and render --------------------------------------------------------------------------------------

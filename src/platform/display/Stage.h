@@ -1,18 +1,18 @@
 #pragma once
 // The one stage: the top of the display list, the window's size and background colour, and the input hub. It
-// implements the loop's client: SDL events become pointer, keyboard, text, resize and full-screen events on
-// the display list; each frame broadcasts "enterFrame" and re-checks what lies under a still pointer; render
-// hands the tree to the renderer, which draws only when something changed. Created through create() (shared).
+// implements the loop's client: input (pointer, buttons, wheel, keys, text, window size, in the loop's neutral
+// terms) becomes pointer, keyboard, text, resize and full-screen events on the display list; each frame
+// broadcasts "enterFrame" and re-checks what lies under a still pointer; render hands the tree to the renderer,
+// which draws only when something changed. Created through create() (shared).
 
 #include "platform/app/LoopClient.h"
 #include "platform/display/DisplayObjectContainer.h"
 #include "platform/runtime/WeakRef.h"
 
-#include <SDL.h>
-
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace platform::display {
@@ -47,7 +47,8 @@ public:
     void setFrameRateHandler(std::function<void(double)> handler) { _frameRateHandler = std::move(handler); }
 
     // Key events go to the focus (the stage when none) and bubble. Focus changes send "focusOut" to the old
-    // and "focusIn" to the new object; an editable text field turns SDL text input on while it has the focus.
+    // and "focusIn" to the new object; an editable text field turns the system's text input on while it has the
+    // focus.
     InteractiveObject* focus() const;
     void setFocus(InteractiveObject* object);
     bool stageFocusRect() const { return _stageFocusRect; }
@@ -85,8 +86,20 @@ public:
     // How many per-frame roll-over checks walked the display list (for tests and benchmarks).
     uint64_t hoverWalks() const { return _hoverWalks; }
 
+    // Input, as the application hands it over (tests call these the same way). Pointer positions are stage
+    // pixels; a press and release on the same object is a click.
+    void pointerMove(double x, double y);
+    void pointerButton(bool down, app::PointerButton button, double x, double y);
+    // Notches of the wheel, positive away from the user (three lines each on "mouseWheel").
+    void wheel(int notches);
+    void key(bool down, const app::KeyInput& key);
+    void textInput(const std::string& text);
+    void windowResized(int width, int height);
+    void pointerLeftWindow();
+    void pointerEnteredWindow();
+
     // app::LoopClient
-    void handleSdlEvent(const SDL_Event& event) override;
+    void handleInput(const app::InputEvent& event) override;
     void enterFrame(long long nowMs) override;
     bool render(int framebufferWidth, int framebufferHeight) override;
 
@@ -98,13 +111,6 @@ private:
 
     using Weak = runtime::WeakRef<InteractiveObject>;
     static Weak weakOf(InteractiveObject* object) { return Weak::of(object); }
-
-    void onPointerMove(double x, double y);
-    void onButton(bool down, int button, double x, double y);
-    void onWheel(int notches);
-    void onKey(const SDL_KeyboardEvent& key, bool down);
-    void onTextInput(const char* text);
-    void onWindowEvent(const SDL_WindowEvent& window);
 
     void setPointer(double x, double y);
     void dispatchMouse(const std::string& type, InteractiveObject* target, int delta = 0);
@@ -136,7 +142,10 @@ private:
     Weak _rightPressTarget;
     Weak _overTarget;
     std::vector<Weak> _rollChain; // target first, then its ancestors (the stage excluded)
-    uint16_t _modifiers = 0; // SDL_Keymod of the last key event
+    // Modifier keys as the last key event found them (pointer events carry them too).
+    bool _ctrl = false;
+    bool _alt = false;
+    bool _shift = false;
     // The last per-frame roll-over check: the pointer and the display list's change count it looked at.
     bool _hoverChecked = false;
     uint64_t _hoverCheckChanges = 0;
@@ -145,7 +154,9 @@ private:
     bool _textInputOn = false;
 
     CursorKind _cursor = CursorKind::ARROW;
-    SDL_Cursor* _systemCursors[3] = {nullptr, nullptr, nullptr};
+    // The system's pointer shapes, made on first use.
+    struct SystemCursors;
+    std::unique_ptr<SystemCursors> _systemCursors;
 
     std::unique_ptr<Renderer> _renderer;
 };

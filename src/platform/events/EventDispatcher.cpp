@@ -66,10 +66,11 @@ void freeGraveyardAtOutermost()
 } // namespace
 
 // The "enterFrame" broadcast of one runtime context: ordinary members in order of first registration, then the
-// members that hear it last. Each member knows its lane and slot; a member that leaves clears its slot, and the
-// lanes are compacted (slots renumbered) once no broadcast runs.
+// members that hear it last. A lane holds each member's "enterFrame" list (whose owner is the member), so the
+// walk goes straight to the records. Each member knows its lane and slot; a member that leaves clears its slot
+// (before its list can go), and the lanes are compacted (slots renumbered) once no broadcast runs.
 struct EventDispatcher::BroadcastList {
-    std::vector<EventDispatcher*> lanes[2];
+    std::vector<TypeList*> lanes[2];
     int broadcasting = 0;
     bool needsCompaction = false;
     uint64_t deliveries = 0;
@@ -78,17 +79,17 @@ struct EventDispatcher::BroadcastList {
     {
         // Members outliving the context forget their slots (they join the next context's list afresh).
         for (auto& lane : lanes)
-            for (EventDispatcher* member : lane)
-                if (member) member->_broadcastLane = -1;
+            for (TypeList* member : lane)
+                if (member) member->owner->_broadcastLane = -1;
     }
     void compact()
     {
         if (broadcasting > 0 || !needsCompaction) return;
         for (auto& lane : lanes) {
             size_t kept = 0;
-            for (EventDispatcher* member : lane) {
+            for (TypeList* member : lane) {
                 if (!member) continue;
-                member->_broadcastSlot = kept;
+                member->owner->_broadcastSlot = kept;
                 lane[kept++] = member;
             }
             lane.resize(kept);
@@ -171,7 +172,8 @@ Connection EventDispatcher::addEventListener(const std::string& type, const List
     }
     // Stable insertion: after every record of the same or a higher priority.
     auto pos = std::find_if(records.begin(), records.end(), [&](const auto& r) { return r->priority < priority; });
-    records.insert(pos, std::make_unique<Record>(Record{listener, useCapture, priority}));
+    records.insert(pos, std::make_unique<Record>(Record{false, useCapture, priority, listener}));
+    list->single = records.size() == 1 ? records.front().get() : nullptr;
     ++(useCapture ? list->captureCount : list->otherCount);
     updateBroadcastMembership(type);
     return connection;
@@ -237,6 +239,7 @@ void EventDispatcher::compact(TypeList* list)
         if (!record->listener.isAlive()) record->removed = true;
     }
     std::erase_if(list->records, [](const auto& r) { return r->removed; });
+    list->single = list->records.size() == 1 ? list->records.front().get() : nullptr;
     list->needsCompaction = false;
     list->captureCount = static_cast<int>(
         std::count_if(list->records.begin(), list->records.end(), [](const auto& r) { return r->useCapture; }));
@@ -282,7 +285,7 @@ void EventDispatcher::updateBroadcastMembership(const std::string& type)
         _broadcastLane = _broadcastLast ? 1 : 0;
         auto& lane = broadcast.lanes[_broadcastLane];
         _broadcastSlot = lane.size();
-        lane.push_back(this);
+        lane.push_back(list);
         _broadcastGeneration = context.generation();
     } else if (!listens && _broadcastLane >= 0) {
         leaveBroadcast();
@@ -331,14 +334,32 @@ void EventDispatcher::invokeList(TypeList* list, Event& event, bool captureListe
     if (list->needsCompaction) compact(list);
 }
 
-void EventDispatcher::deliverAtTarget(Event& event)
+void EventDispatcher::deliverBroadcast(TypeList* list, Event& event)
 {
-    event._target = this;
-    event._currentTarget = this;
+    EventDispatcher* member = list->owner;
+    event._target = member;
+    event._currentTarget = member;
     event._eventPhase = EventPhase::AT_TARGET;
     event._stopped = false;
     event._stoppedImmediate = false;
-    if (_enterFrameList) invokeList(_enterFrameList, event, false, true);
+    Record* only = list->single;
+    if (!only) {
+        member->invokeList(list, event, false, true);
+        return;
+    }
+    // One listener, the usual case: no snapshot to take. The same rules as invokeList.
+    if (only->removed) return;
+    if (!only->listener.isAlive()) {
+        list->needsCompaction = true;
+        member->compact(list);
+        return;
+    }
+    ++list->dispatching;
+    only->listener(event);
+    --list->dispatching;
+    // Destroyed by its own listener: the list waits in the graveyard and nothing of the member may be touched.
+    if (!list->owner) return;
+    if (list->needsCompaction) member->compact(list);
 }
 
 bool EventDispatcher::dispatchEvent(Event& event)
@@ -408,10 +429,10 @@ void EventDispatcher::broadcastEnterFrame()
     for (auto& lane : broadcast->lanes) {
         const size_t count = lane.size();
         for (size_t k = 0; k < count; ++k) {
-            EventDispatcher* member = lane[k];
+            TypeList* member = lane[k];
             if (!member) continue;
             ++broadcast->deliveries;
-            member->deliverAtTarget(event);
+            deliverBroadcast(member, event);
         }
     }
     freeGraveyardAtOutermost();
@@ -426,7 +447,7 @@ size_t EventDispatcher::enterFrameListenerCount()
     size_t n = 0;
     for (const auto& lane : broadcast->lanes)
         n += static_cast<size_t>(
-            std::count_if(lane.begin(), lane.end(), [](const EventDispatcher* member) { return member != nullptr; }));
+            std::count_if(lane.begin(), lane.end(), [](const TypeList* member) { return member != nullptr; }));
     return n;
 }
 

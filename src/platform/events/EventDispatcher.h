@@ -89,33 +89,36 @@ protected:
 
 private:
     friend class Connection;
+    // Hot fields first: a broadcast reads the flags and the listener's handler, then the list's counters.
     struct Record {
-        Listener listener;
-        bool useCapture;
-        int priority;
         bool removed = false;
+        bool useCapture = false;
+        int priority = 0;
+        Listener listener;
     };
     // The registrations of one event type. Records are never freed while a dispatch walks the list: removal
     // marks them and the list is compacted once no dispatch of it is running.
     struct TypeList {
-        std::string type;
         std::vector<std::unique_ptr<Record>> records;
+        // The one record when there is exactly one (the usual "enterFrame" list): the broadcast calls it directly.
+        Record* single = nullptr;
+        // Cleared when the dispatcher is destroyed while this list is being walked; the list then lives on until
+        // the outermost dispatch ends, and the walk stops without touching the dispatcher again.
+        EventDispatcher* owner = nullptr;
         int dispatching = 0;
         bool needsCompaction = false;
         // Registrations per phase family (removed ones included until compaction), so a phase with none of
         // its family is passed over without a snapshot.
         int captureCount = 0;
         int otherCount = 0;
-        // Cleared when the dispatcher is destroyed while this list is being walked; the list then lives on until
-        // the outermost dispatch ends, and the walk stops without touching the dispatcher again.
-        EventDispatcher* owner = nullptr;
+        std::string type;
     };
     struct BroadcastList;
 
     TypeList* findList(const std::string& type) const;
     bool isRegistered(const std::string& type, const Listener& listener, bool useCapture) const;
-    // Runs this node's "enterFrame" listeners for the broadcast: target phase only, no propagation path.
-    void deliverAtTarget(Event& event);
+    // Runs one member's "enterFrame" listeners for the broadcast: target phase only, no propagation path.
+    static void deliverBroadcast(TypeList* list, Event& event);
     // Runs this node's listeners of one phase family (capture registrations or the others).
     void invokeListeners(Event& event, bool captureListeners, bool bothFamilies);
     void invokeList(TypeList* list, Event& event, bool captureListeners, bool bothFamilies);
@@ -127,7 +130,7 @@ private:
 
     // Few types per dispatcher: a short list searched in order beats hashing the type on every dispatch.
     std::vector<std::unique_ptr<TypeList>> _listeners;
-    // The "enterFrame" list among them, if any: the broadcast reaches it without comparing type names.
+    // The "enterFrame" list among them, if any: the broadcast lists it directly, without comparing type names.
     TypeList* _enterFrameList = nullptr;
     // This dispatcher's lane and slot in the broadcast list of the context it joined (generation); lane -1: none.
     int _broadcastLane = -1;

@@ -133,11 +133,12 @@ private:
         return l;
     }
 
+    // What a call reads comes first; identity after.
+    Fn _fn;
+    runtime::WeakRef<const void> _life;
     const void* _owner = nullptr;
     std::array<unsigned char, 2 * sizeof(void*)> _key{};
     const std::type_info* _type = nullptr;
-    Fn _fn;
-    runtime::WeakRef<const void> _life;
     const void* _unfollowed = nullptr;
 };
 

@@ -46,6 +46,18 @@ BorderOffsets borderOffsetsOf(TextBorderStyle style)
     return {nullptr, 0};
 }
 
+// Stands for a line break among a layout's glyphs.
+const BitmapGlyph LINE_BREAK_GLYPH{};
+
+// Two glyphs that take the same place on a line: one can stand in for the other by its tile id alone.
+bool laidOutAlike(const BitmapGlyph* a, const BitmapGlyph* b)
+{
+    if (a == b) return true;
+    if (!a || !b || a == &LINE_BREAK_GLYPH || b == &LINE_BREAK_GLYPH) return false;
+    return a->xAdvance == b->xAdvance && a->xOffset == b->xOffset && a->yOffset == b->yOffset &&
+           a->rect.width == b->rect.width && a->rect.height == b->rect.height;
+}
+
 } // namespace
 
 std::shared_ptr<BitmapTextField> BitmapTextField::create(BitmapFontPtr font, const std::string& text, bool smoothing,
@@ -85,6 +97,12 @@ void BitmapTextField::changed()
         _pending = true;
 }
 
+void BitmapTextField::restyled()
+{
+    _layoutCurrent = false;
+    changed();
+}
+
 void BitmapTextField::setText(const std::string& text)
 {
     if (text == _text) return;
@@ -97,14 +115,14 @@ void BitmapTextField::setFont(BitmapFontPtr font)
     if (font == _font) return;
     _font = std::move(font);
     if (_ownTilemap) _tilemap->setTileset(_font ? _font->tileset() : nullptr);
-    changed();
+    restyled();
 }
 
 void BitmapTextField::setSize(double size)
 {
     if (!std::isfinite(size) || size < 0 || size == _size) return;
     _size = size;
-    changed();
+    restyled();
 }
 
 void BitmapTextField::setTextColor(uint32_t rgb)
@@ -113,14 +131,14 @@ void BitmapTextField::setTextColor(uint32_t rgb)
     if (rgb == _textColor) return;
     _textColor = rgb;
     _textColorXform = tint(rgb);
-    changed();
+    restyled();
 }
 
 void BitmapTextField::setUseTextColor(bool on)
 {
     if (on == _useTextColor) return;
     _useTextColor = on;
-    changed();
+    restyled();
 }
 
 void BitmapTextField::setBorderStyle(TextBorderStyle style, uint32_t color, double size, double quality)
@@ -130,7 +148,7 @@ void BitmapTextField::setBorderStyle(TextBorderStyle style, uint32_t color, doub
     _borderColorXform = tint(_borderColor);
     _borderSize = std::isfinite(size) ? std::max(0.0, size) : 0.0;
     _borderQuality = quality;
-    changed();
+    restyled();
 }
 
 void BitmapTextField::setAutoUpdate(bool on)
@@ -178,9 +196,39 @@ void BitmapTextField::trimTiles(display::TileContainer& container, size_t count)
     }
 }
 
+bool BitmapTextField::relabelInPlace()
+{
+    if (!_layoutCurrent || !_font) return false;
+    const BorderOffsets border = borderOffsetsOf(_borderStyle);
+    const size_t placedCount = _placed.size();
+    const auto& glyphTiles = _glyphs->tiles();
+    const auto& borderTiles = _border->tiles();
+    if (glyphTiles.size() != placedCount || borderTiles.size() != border.count * placedCount) return false;
+    const std::string_view bytes(_text);
+    size_t k = 0, placed = 0;
+    for (size_t at = 0; at < bytes.size(); ++k) {
+        char32_t c;
+        at += Utf8::next(bytes, at, c);
+        if (k >= _laidOut.size()) return false;
+        const BitmapGlyph* g = c == U'\n' ? &LINE_BREAK_GLYPH : _font->glyph(c);
+        if (!laidOutAlike(g, _laidOut[k])) return false;
+        _laidOut[k] = g;
+        if (g == &LINE_BREAK_GLYPH || !g || g->rect.width <= 0 || g->rect.height <= 0) continue;
+        _placed[placed].id = g->tileId;
+        glyphTiles[placed]->setId(g->tileId);
+        for (size_t o = 0; o < border.count; ++o) borderTiles[o * placedCount + placed]->setId(g->tileId);
+        ++placed;
+    }
+    return k == _laidOut.size();
+}
+
 void BitmapTextField::layoutGlyphs()
 {
     ++_layoutCount;
+    // A counter's new digits sit where the old ones did: only the tiles' ids change.
+    if (relabelInPlace()) return;
+    _layoutCurrent = false;
+    _laidOut.clear();
     _textWidth = _textHeight = 0;
     if (!_font) {
         trimTiles(*_glyphs, 0);
@@ -199,12 +247,14 @@ void BitmapTextField::layoutGlyphs()
         char32_t c;
         at += Utf8::next(bytes, at, c);
         if (c == U'\n') {
+            _laidOut.push_back(&LINE_BREAK_GLYPH);
             widest = std::max(widest, penX);
             penX = 0;
             ++lines;
             continue;
         }
         const BitmapGlyph* g = _font->glyph(c);
+        _laidOut.push_back(g);
         if (!g) continue; // characters the font lacks are skipped
         if (g->rect.width > 0 && g->rect.height > 0)
             _placed.push_back({g->tileId, penX + g->xOffset, (lines - 1) * lineHeight + g->yOffset});
@@ -257,6 +307,7 @@ void BitmapTextField::layoutGlyphs()
         _tilemap->setWidth(std::max(1.0, std::ceil(std::max(_textWidth, inkW) + left + extra)));
         _tilemap->setHeight(std::max(1.0, std::ceil(std::max(_textHeight, inkH) + top + extra)));
     }
+    _layoutCurrent = true;
     invalidate();
 }
 

@@ -76,7 +76,13 @@ protected:
 private:
     void init(BitmapFontPtr font, const std::string& text, bool smoothing, std::shared_ptr<display::Tilemap> tilemap);
     void changed();
+    // A change of font, size, colour or border: the next layout starts afresh.
+    void restyled();
     void layoutGlyphs();
+    // Gives the tiles the new text's glyphs in place when it lays out exactly as the last text did (as many
+    // characters, each with the same metrics as the one before it at its place: a counter's digits). False, with
+    // the tiles possibly half relabelled, when it does not; a full layout follows then.
+    bool relabelInPlace();
     // Shows tile `index` of `container` as glyph tile `id` at (x, y), reusing the tile there or a spare one.
     void placeTile(display::TileContainer& container, size_t index, int id, double x, double y);
     // Keeps the first `count` tiles of `container`; the others go to the spares.
@@ -108,6 +114,10 @@ private:
     std::shared_ptr<display::TileContainer> _glyphs;
     std::shared_ptr<display::TileContainer> _border;
     std::vector<Placed> _placed; // the last layout's glyphs (kept for its capacity)
+    // The last layout's glyph for each character of its text (null: none in the font; a line break has its own
+    // marker), and whether that layout used the current font, size, colours and border.
+    std::vector<const BitmapGlyph*> _laidOut;
+    bool _layoutCurrent = false;
     std::vector<std::shared_ptr<display::Tile>> _spareTiles;
     geom::ColorTransform _textColorXform;
     geom::ColorTransform _borderColorXform;

@@ -27,9 +27,9 @@ protected:
     {
         auto& b = *alert.button();
         auto p = b.localToGlobal({b.get_width() / 2, b.get_height() / 2});
-        stage->handleSdlEvent(testsupport::mouseMotion(int(p.x), int(p.y)));
-        stage->handleSdlEvent(testsupport::mouseButton(true, int(p.x), int(p.y)));
-        stage->handleSdlEvent(testsupport::mouseButton(false, int(p.x), int(p.y)));
+        stage->handleInput(testsupport::mouseMotion(int(p.x), int(p.y)));
+        stage->handleInput(testsupport::mouseButton(true, int(p.x), int(p.y)));
+        stage->handleInput(testsupport::mouseButton(false, int(p.x), int(p.y)));
     }
 };
 

@@ -22,10 +22,10 @@ protected:
     }
     void press(int x, int y)
     {
-        stage->handleSdlEvent(testsupport::mouseMotion(x, y));
-        stage->handleSdlEvent(testsupport::mouseButton(true, x, y));
+        stage->handleInput(testsupport::mouseMotion(x, y));
+        stage->handleInput(testsupport::mouseButton(true, x, y));
     }
-    void release(int x, int y) { stage->handleSdlEvent(testsupport::mouseButton(false, x, y)); }
+    void release(int x, int y) { stage->handleInput(testsupport::mouseButton(false, x, y)); }
 };
 
 } // namespace

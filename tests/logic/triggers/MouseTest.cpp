@@ -44,10 +44,10 @@ protected:
         auto target = entity(id)->get_mouseTarget();
         return {int(target->x()) + 16, int(target->y()) + 16};
     }
-    void moveTo(int x, int y) { stage->handleSdlEvent(testsupport::mouseMotion(x, y)); }
+    void moveTo(int x, int y) { stage->handleInput(testsupport::mouseMotion(x, y)); }
     void button(bool down, int x, int y, Uint8 which = SDL_BUTTON_LEFT)
     {
-        stage->handleSdlEvent(testsupport::mouseButton(down, x, y, which));
+        stage->handleInput(testsupport::mouseButton(down, x, y, which));
     }
     void clickOn(int id, Uint8 which = SDL_BUTTON_LEFT)
     {

@@ -134,8 +134,8 @@ protected:
         app.reset();
     }
 
-    void press(SDL_Keycode sym) { stage->handleSdlEvent(testsupport::key(true, sym)); }
-    void release(SDL_Keycode sym) { stage->handleSdlEvent(testsupport::key(false, sym)); }
+    void press(SDL_Keycode sym) { stage->handleInput(testsupport::key(true, sym)); }
+    void release(SDL_Keycode sym) { stage->handleInput(testsupport::key(false, sym)); }
 
     // A foreground class of 32x32 pixels in the library.
     std::shared_ptr<core::EntityClass> makeClass(int id, const std::string& name, uint32_t colour = 0xFF3366CC)

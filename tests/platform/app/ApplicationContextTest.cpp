@@ -37,7 +37,7 @@ struct Leftovers {
         platform::display::Lib::attachRoot(stage);
         stage->addChild(dragged);
         dragged->startDrag();
-        stage->handleSdlEvent(testsupport::mouseMotion(30, 20));
+        stage->handleInput(testsupport::mouseMotion(30, 20));
         platform::net::HttpWorker::instance();
     }
 };

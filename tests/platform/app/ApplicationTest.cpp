@@ -29,12 +29,13 @@ namespace {
 
 class RecordingClient : public LoopClient {
 public:
-    void handleSdlEvent(const SDL_Event& event) override
+    void handleInput(const InputEvent& event) override
     {
-        if (event.type == SDL_USEREVENT) log.push_back("event " + std::to_string(event.user.code));
-        if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
-            sizes.push_back(std::to_string(event.window.data1) + "x" + std::to_string(event.window.data2));
-        if (event.type == SDL_KEYDOWN) keyDowns.push_back(event.key.repeat != 0);
+        // A pointer move stands for any input event; its x tells them apart.
+        if (event.kind == InputEvent::Kind::POINTER_MOVE) log.push_back("event " + std::to_string(int(event.x)));
+        if (event.kind == InputEvent::Kind::WINDOW_SIZE)
+            sizes.push_back(std::to_string(event.width) + "x" + std::to_string(event.height));
+        if (event.kind == InputEvent::Kind::KEY_DOWN) keyDowns.push_back(event.key.repeat);
     }
     void enterFrame(long long nowMs) override
     {
@@ -68,11 +69,11 @@ protected:
         Clock::useRealClock();
     }
 
-    static void pushUserEvent(int code)
+    static void pushInputEvent(int code)
     {
         SDL_Event event{};
-        event.type = SDL_USEREVENT;
-        event.user.code = code;
+        event.type = SDL_MOUSEMOTION;
+        event.motion.x = code;
         SDL_PushEvent(&event);
     }
 
@@ -121,7 +122,7 @@ TEST_F(ApplicationTest, OneIterationRunsEventsQueueTimersThenTheFrame)
     app->setFrameRate(60);
     app->step(16); // frame at 0
     client.log.clear();
-    pushUserEvent(7);
+    pushInputEvent(7);
     LoopQueue::post([this] { client.log.push_back("posted work"); });
     Scheduler::delay([this] { client.log.push_back("delayed call"); }, 1);
     app->step(1); // 17 ms: the second frame is due
@@ -130,7 +131,7 @@ TEST_F(ApplicationTest, OneIterationRunsEventsQueueTimersThenTheFrame)
 
     // Between frames an iteration still handles input and work, and draws nothing.
     client.log.clear();
-    pushUserEvent(8);
+    pushInputEvent(8);
     app->step(5);
     EXPECT_EQ(client.log, (std::vector<std::string>{"event 8"}));
 }

@@ -98,7 +98,7 @@ int countLines(const std::string& text, const std::string& prefix)
 
 class ThrowingClient : public platform::app::LoopClient {
 public:
-    void handleSdlEvent(const SDL_Event&) override { }
+    void handleInput(const platform::app::InputEvent&) override { }
     void enterFrame(long long) override { throw std::runtime_error("frame went wrong"); }
     bool render(int, int) override { return false; }
 };

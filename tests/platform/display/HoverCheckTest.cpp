@@ -55,7 +55,7 @@ TEST(HoverCheck, AnUnchangedFrameUnderAStillPointerWalksNothing)
     }
     int overs = 0;
     squares[2]->addEventListener(MouseEvent::ROLL_OVER, [&](auto&) { ++overs; });
-    stage->handleSdlEvent(testsupport::mouseMotion(22, 4));
+    stage->handleInput(testsupport::mouseMotion(22, 4));
     EXPECT_EQ(overs, 1);
     long long now = 0;
     stage->enterFrame(now += 16); // the first frame after the move looks once

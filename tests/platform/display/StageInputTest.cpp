@@ -87,8 +87,8 @@ TEST(StageInput, ReleaseSendsMouseUpBeforeClickOnlyOnThePressTarget)
         rec.listen(*a, "a", pointerTypes);
         rec.listen(*b, "b", pointerTypes);
         rec.listen(*stage, "stage", pointerTypes);
-        stage->handleSdlEvent(mouseButton(true, 20, 20, tc.button));
-        stage->handleSdlEvent(mouseButton(false, tc.releaseX, 20, tc.button));
+        stage->handleInput(mouseButton(true, 20, 20, tc.button));
+        stage->handleInput(mouseButton(false, tc.releaseX, 20, tc.button));
         EXPECT_EQ(rec.log, tc.expected);
     }
 }
@@ -103,8 +103,8 @@ TEST(StageInput, ToggleReadsItsNewStateInTheClickHandler)
     bool seenInClick = false;
     stage->addEventListener(MouseEvent::MOUSE_UP, Listener::function([&](Event&) { selected = !selected; }));
     button->addEventListener(MouseEvent::CLICK, Listener::function([&](Event&) { seenInClick = selected; }));
-    stage->handleSdlEvent(mouseButton(true, 10, 10));
-    stage->handleSdlEvent(mouseButton(false, 10, 10));
+    stage->handleInput(mouseButton(true, 10, 10));
+    stage->handleInput(mouseButton(false, 10, 10));
     EXPECT_TRUE(seenInClick);
 }
 
@@ -125,8 +125,8 @@ TEST(StageInput, MouseEventFieldsAreRelativeToTheTarget)
                                 shift = m.shiftKey();
                                 buttonDown = m.buttonDown();
                             }));
-    stage->handleSdlEvent(key(true, SDLK_LSHIFT, KMOD_LSHIFT));
-    stage->handleSdlEvent(mouseButton(true, 80, 25));
+    stage->handleInput(key(true, SDLK_LSHIFT, KMOD_LSHIFT));
+    stage->handleInput(mouseButton(true, 80, 25));
     EXPECT_EQ(localX, 10) << "relative to the target (inner), not the current target";
     EXPECT_EQ(localY, 10);
     EXPECT_EQ(stageX, 80);
@@ -173,14 +173,14 @@ TEST(StageInput, RollOverAndOutAlongTheTargetChain)
     for (const auto& step : steps) {
         SCOPED_TRACE(step.what);
         rec.clear();
-        stage->handleSdlEvent(mouseMotion(step.x, step.y));
+        stage->handleInput(mouseMotion(step.x, step.y));
         EXPECT_EQ(rec.log, step.expected);
     }
 
     // Leaving the window rolls out too.
-    stage->handleSdlEvent(mouseMotion(20, 20));
+    stage->handleInput(mouseMotion(20, 20));
     rec.clear();
-    stage->handleSdlEvent(windowEvent(SDL_WINDOWEVENT_LEAVE));
+    stage->handleInput(pointerLeftWindow());
     EXPECT_EQ(rec.log, (std::vector<std::string>{"mouseOut@left:target", "mouseOut@row:bubble", "rollOut@left:target",
                                                  "rollOut@row:target"}));
 }
@@ -188,7 +188,7 @@ TEST(StageInput, RollOverAndOutAlongTheTargetChain)
 TEST(StageInput, FrameRecheckNoticesObjectsUnderAStillPointer)
 {
     auto stage = Stage::create(400, 100);
-    stage->handleSdlEvent(mouseMotion(20, 20));
+    stage->handleInput(mouseMotion(20, 20));
     auto popup = box("popup", 0, 0, 50, 50);
     EventRecorder rec;
     rec.listen(*popup, "popup", hoverTypes);
@@ -210,12 +210,12 @@ TEST(StageInput, PointerIsCapturedWhileTheButtonIsHeld)
     EventRecorder rec;
     rec.listen(*knob, "knob", {MouseEvent::MOUSE_MOVE, MouseEvent::MOUSE_UP, MouseEvent::CLICK, MouseEvent::ROLL_OUT});
     rec.listen(*stage, "stage", {MouseEvent::MOUSE_MOVE, MouseEvent::MOUSE_UP, MouseEvent::CLICK});
-    stage->handleSdlEvent(mouseMotion(10, 10));
-    stage->handleSdlEvent(mouseButton(true, 10, 10));
+    stage->handleInput(mouseMotion(10, 10));
+    stage->handleInput(mouseButton(true, 10, 10));
     rec.clear();
-    stage->handleSdlEvent(windowEvent(SDL_WINDOWEVENT_LEAVE));
-    stage->handleSdlEvent(mouseMotion(-40, 10));
-    stage->handleSdlEvent(mouseButton(false, -40, 10));
+    stage->handleInput(pointerLeftWindow());
+    stage->handleInput(mouseMotion(-40, 10));
+    stage->handleInput(mouseButton(false, -40, 10));
     EXPECT_EQ(rec.log, (std::vector<std::string>{"rollOut@knob", "mouseMove@stage", "mouseUp@stage"}));
     EXPECT_FALSE(stage->isButtonDown());
 }
@@ -244,15 +244,15 @@ TEST(StageInput, DragFollowsThePointerWithinNormalisedBounds)
         auto piece = box("piece", 10, 10, 20, 20);
         holder->addChild(piece);
         stage->addChild(holder);
-        stage->handleSdlEvent(mouseButton(true, 20, 20));
+        stage->handleInput(mouseButton(true, 20, 20));
         piece->startDrag(tc.lockCenter, tc.bounds);
-        stage->handleSdlEvent(mouseMotion(tc.toX, tc.toY));
+        stage->handleInput(mouseMotion(tc.toX, tc.toY));
         EXPECT_DOUBLE_EQ(piece->x(), tc.x);
         EXPECT_DOUBLE_EQ(piece->y(), tc.y);
         // Any sprite's stopDrag ends the one drag.
         Sprite::create()->stopDrag();
         EXPECT_EQ(Sprite::draggedSprite(), nullptr);
-        stage->handleSdlEvent(mouseMotion(5, 5));
+        stage->handleInput(mouseMotion(5, 5));
         EXPECT_DOUBLE_EQ(piece->x(), tc.x);
     }
 }
@@ -267,9 +267,9 @@ TEST(StageInput, DragInAScaledParentAndWithAHandSetStage)
     auto handle = box("handle", 0, 0, 10, 10);
     parent->insertChildRaw(handle, 0); // never told of the stage
     handle->setStage(stage.get());
-    stage->handleSdlEvent(mouseMotion(10, 10));
+    stage->handleInput(mouseMotion(10, 10));
     handle->startDrag();
-    stage->handleSdlEvent(mouseMotion(50, 30));
+    stage->handleInput(mouseMotion(50, 30));
     EXPECT_DOUBLE_EQ(handle->x(), 20) << "moves in the parent's coordinates";
     EXPECT_DOUBLE_EQ(handle->y(), 10);
     handle->stopDrag();
@@ -288,14 +288,14 @@ TEST(StageInput, WheelDeltaIsThreePerNotch)
         auto stage = Stage::create(300, 100);
         auto area = box("area", 0, 0, 100, 100);
         stage->addChild(area);
-        stage->handleSdlEvent(mouseMotion(10, 10));
+        stage->handleInput(mouseMotion(10, 10));
         int delta = 0;
         std::string target;
         stage->addEventListener(MouseEvent::MOUSE_WHEEL, Listener::function([&](Event& e) {
                                     delta = static_cast<MouseEvent&>(e).delta();
                                     target = static_cast<platform::display::DisplayObject*>(e.target())->name();
                                 }));
-        stage->handleSdlEvent(mouseWheel(tc.notches, tc.flipped));
+        stage->handleInput(mouseWheel(tc.notches, tc.flipped));
         EXPECT_EQ(delta, tc.delta);
         EXPECT_EQ(target, "area") << "dispatched under the pointer, bubbling to the stage";
     }
@@ -373,7 +373,7 @@ TEST(StageInput, KeyCodesCharCodesAndModifiers)
     for (const auto& tc : cases) {
         SCOPED_TRACE(SDL_GetKeyName(tc.sym));
         keyCode = charCode = 9999;
-        stage->handleSdlEvent(key(true, tc.sym, tc.mod));
+        stage->handleInput(key(true, tc.sym, tc.mod));
         EXPECT_EQ(keyCode, tc.keyCode);
         EXPECT_EQ(charCode, tc.charCode);
         EXPECT_EQ(ctrl, (tc.mod & KMOD_CTRL) != 0);
@@ -391,22 +391,22 @@ TEST(StageInput, KeysGoToTheFocusBubbleAndRepeat)
     rec.listen(*world, "world", {KeyboardEvent::KEY_DOWN, KeyboardEvent::KEY_UP});
     rec.listen(*stage, "stage", {KeyboardEvent::KEY_DOWN, KeyboardEvent::KEY_UP});
 
-    stage->handleSdlEvent(key(true, SDLK_a));
+    stage->handleInput(key(true, SDLK_a));
     EXPECT_EQ(rec.log, (std::vector<std::string>{"keyDown@stage"})) << "no focus: the stage";
 
     rec.clear();
     stage->setFocus(world.get());
-    stage->handleSdlEvent(key(true, SDLK_RIGHT));
-    stage->handleSdlEvent(key(true, SDLK_RIGHT, 0, true));
-    stage->handleSdlEvent(key(true, SDLK_RIGHT, 0, true));
-    stage->handleSdlEvent(key(false, SDLK_RIGHT));
+    stage->handleInput(key(true, SDLK_RIGHT));
+    stage->handleInput(key(true, SDLK_RIGHT, 0, true));
+    stage->handleInput(key(true, SDLK_RIGHT, 0, true));
+    stage->handleInput(key(false, SDLK_RIGHT));
     EXPECT_EQ(rec.log, (std::vector<std::string>{"keyDown@world", "keyDown@stage", "keyDown@world", "keyDown@stage",
                                                  "keyDown@world", "keyDown@stage", "keyUp@world", "keyUp@stage"}));
 
     // A focus taken off the list gives the keys back to the stage.
     rec.clear();
     stage->removeChild(world);
-    stage->handleSdlEvent(key(true, SDLK_b));
+    stage->handleInput(key(true, SDLK_b));
     EXPECT_EQ(rec.log, (std::vector<std::string>{"keyDown@stage"}));
     EXPECT_EQ(stage->focus(), nullptr);
 
@@ -416,7 +416,7 @@ TEST(StageInput, KeysGoToTheFocusBubbleAndRepeat)
     loose->setStage(stage.get());
     rec.listen(*loose, "loose", {KeyboardEvent::KEY_DOWN});
     stage->setFocus(loose.get());
-    stage->handleSdlEvent(key(true, SDLK_c));
+    stage->handleInput(key(true, SDLK_c));
     EXPECT_EQ(rec.log, (std::vector<std::string>{"keyDown@loose", "keyDown@stage"}));
 }
 
@@ -436,22 +436,22 @@ TEST(StageInput, FocusFollowsPressesOnInputFieldsAndReceivesText)
     field->addEventListener(TextEvent::TEXT_INPUT,
                             Listener::function([&](Event& e) { typed += static_cast<TextEvent&>(e).text(); }));
 
-    stage->handleSdlEvent(textInput("x"));
+    stage->handleInput(textInput("x"));
     EXPECT_TRUE(typed.empty()) << "no text without the focus";
 
-    stage->handleSdlEvent(mouseButton(true, 10, 10));
-    stage->handleSdlEvent(mouseButton(false, 10, 10));
+    stage->handleInput(mouseButton(true, 10, 10));
+    stage->handleInput(mouseButton(false, 10, 10));
     EXPECT_EQ(stage->focus(), field.get());
-    stage->handleSdlEvent(textInput("h\xC3\xA9"));
+    stage->handleInput(textInput("h\xC3\xA9"));
     EXPECT_EQ(typed, "h\xC3\xA9");
 
-    stage->handleSdlEvent(mouseButton(true, 160, 10));
+    stage->handleInput(mouseButton(true, 160, 10));
     EXPECT_EQ(stage->focus(), nullptr) << "a press elsewhere takes the focus from the field";
     EXPECT_EQ(rec.log, (std::vector<std::string>{"focusIn@field", "textInput@field", "focusOut@field"}));
 
     // A press elsewhere leaves a non-text focus alone.
     stage->setFocus(other.get());
-    stage->handleSdlEvent(mouseButton(true, 290, 90));
+    stage->handleInput(mouseButton(true, 290, 90));
     EXPECT_EQ(stage->focus(), other.get());
 }
 
@@ -480,11 +480,11 @@ TEST(StageInput, HandCursorOverButtonModeSubtrees)
                           {290, 90, CursorKind::ARROW}};
     for (const auto& tc : cases) {
         SCOPED_TRACE(tc.x);
-        stage->handleSdlEvent(mouseMotion(tc.x, tc.y));
+        stage->handleInput(mouseMotion(tc.x, tc.y));
         EXPECT_EQ(stage->cursor(), tc.cursor);
     }
     button->setUseHandCursor(false);
-    stage->handleSdlEvent(mouseMotion(15, 15));
+    stage->handleInput(mouseMotion(15, 15));
     EXPECT_EQ(stage->cursor(), CursorKind::ARROW);
 }
 
@@ -493,8 +493,8 @@ TEST(StageInput, WindowResizeFullScreenAndFrameRate)
     auto stage = Stage::create(640, 384);
     EventRecorder rec;
     rec.listen(*stage, "stage", {Event::RESIZE, FullScreenEvent::FULL_SCREEN});
-    stage->handleSdlEvent(windowEvent(SDL_WINDOWEVENT_SIZE_CHANGED, 800, 600));
-    stage->handleSdlEvent(windowEvent(SDL_WINDOWEVENT_SIZE_CHANGED, 800, 600));
+    stage->handleInput(windowSize(800, 600));
+    stage->handleInput(windowSize(800, 600));
     EXPECT_EQ(stage->stageWidth(), 800);
     EXPECT_EQ(stage->stageHeight(), 600);
 

@@ -6,14 +6,37 @@
 #include "platform/display/Stage.h"
 #include "platform/events/MouseEvent.h"
 #include "support/EventRecorder.h"
-#include "support/SyntheticInput.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
+
+#include <vector>
 
 using namespace platform::display;
 using platform::events::Event;
 using platform::events::Listener;
 using platform::events::MouseEvent;
+
+namespace {
+
+// What SDL's queue would hold after a move to (x, y) and a press and release there.
+std::vector<SDL_Event> clickAt(int x, int y)
+{
+    std::vector<SDL_Event> events(3);
+    events[0].type = SDL_MOUSEMOTION;
+    events[0].motion.x = x;
+    events[0].motion.y = y;
+    for (int k : {1, 2}) {
+        events[k].type = k == 1 ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        events[k].button.button = SDL_BUTTON_LEFT;
+        events[k].button.state = k == 1 ? SDL_PRESSED : SDL_RELEASED;
+        events[k].button.x = x;
+        events[k].button.y = y;
+    }
+    return events;
+}
+
+} // namespace
 
 TEST(StageLoop, PushedInputAndFramesReachTheDisplayList)
 {
@@ -36,10 +59,7 @@ TEST(StageLoop, PushedInputAndFramesReachTheDisplayList)
     button->addEventListener(Event::ENTER_FRAME, Listener::function([&](Event&) { ++onList; }));
     loose->addEventListener(Event::ENTER_FRAME, Listener::function([&](Event&) { ++offList; }));
 
-    for (auto e : {testsupport::mouseMotion(10, 10), testsupport::mouseButton(true, 10, 10),
-                   testsupport::mouseButton(false, 10, 10)}) {
-        ASSERT_EQ(SDL_PushEvent(&e), 1);
-    }
+    for (auto e : clickAt(10, 10)) ASSERT_EQ(SDL_PushEvent(&e), 1);
     stage->setFrameRate(60);
     application->step(1000);
     EXPECT_EQ(rec.log,

@@ -125,3 +125,58 @@ TEST(BitmapTextReuse, LabelsOfOneFontEachShowTheirOwnMapOverTheSharedTileSet)
     EXPECT_EQ(second->glyphTileContainer()->numTiles(), 2);
     EXPECT_EQ(first->tilemap()->width(), font->image()->width());
 }
+
+namespace {
+
+// Everything a label shows of its tiles: per tile its id and place, letters then border copies, and its size.
+std::vector<std::string> shown(const BitmapTextField& label)
+{
+    std::vector<std::string> out;
+    auto add = [&](const char* layer, const platform::display::TileContainer& c) {
+        for (const auto& t : c.tiles())
+            out.push_back(std::string(layer) + " " + std::to_string(t->id()) + " @" + std::to_string(t->x()) + "," +
+                          std::to_string(t->y()));
+    };
+    add("glyph", *label.glyphTileContainer());
+    add("border", *label.borderTileContainer());
+    out.push_back("size " + std::to_string(label.textWidth()) + "x" + std::to_string(label.textHeight()) + " map " +
+                  std::to_string(label.tilemap()->width()) + "x" + std::to_string(label.tilemap()->height()));
+    return out;
+}
+
+} // namespace
+
+TEST(BitmapTextReuse, EachNewTextShowsWhatAFreshLabelOfItShows)
+{
+    // In the test font "A" and "&" take the same place on a line, "B" and "C" other ones, "Z" is missing.
+    auto font = miniFont();
+    ASSERT_TRUE(font);
+    struct Step {
+        const char* text;
+        TextBorderStyle border;
+        double size;
+    };
+    const Step steps[] = {
+        {"A&", TextBorderStyle::OUTLINE, 1},     {"&A", TextBorderStyle::OUTLINE, 1},
+        {"&&", TextBorderStyle::OUTLINE, 1},     {"AB", TextBorderStyle::OUTLINE, 1},
+        {"&B", TextBorderStyle::OUTLINE, 1},     {"&C", TextBorderStyle::OUTLINE, 1},
+        {"A\n&", TextBorderStyle::OUTLINE, 1},   {"&\nA", TextBorderStyle::OUTLINE, 1},
+        {"&\n\nA", TextBorderStyle::OUTLINE, 1}, {"AZ&", TextBorderStyle::OUTLINE, 1},
+        {"&ZA", TextBorderStyle::OUTLINE, 1},    {"&A&", TextBorderStyle::OUTLINE, 1},
+        {"A&A", TextBorderStyle::SHADOW, 1},     {"&A&", TextBorderStyle::SHADOW, 2},
+        {"A&A", TextBorderStyle::NONE, 2},       {"A & A", TextBorderStyle::NONE, 2},
+        {"& A &", TextBorderStyle::NONE, 2},     {"", TextBorderStyle::NONE, 2},
+        {"&", TextBorderStyle::NONE, 2},
+    };
+    auto label = BitmapTextField::create(font, "");
+    for (const auto& step : steps) {
+        label->setBorderStyle(step.border, 0x000000, 1);
+        label->setSize(step.size);
+        label->setText(step.text);
+        auto fresh = BitmapTextField::create(font, "");
+        fresh->setBorderStyle(step.border, 0x000000, 1);
+        fresh->setSize(step.size);
+        fresh->setText(step.text);
+        EXPECT_EQ(shown(*label), shown(*fresh)) << '"' << step.text << '"';
+    }
+}

@@ -1,9 +1,10 @@
-// Text fields on a real stage: focus from a press, typing and keys arriving as SDL events (auto-repeat
+// Text fields on a real stage: focus from a press, typing and keys arriving as input (auto-repeat
 // included), "change" bubbling to the stage, and the field drawn by the renderer at its place.
 
 #include "platform/display/RenderFixture.h"
 #include "platform/display/Sprite.h"
 #include "platform/text/TextField.h"
+#include "support/SyntheticInput.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -12,34 +13,17 @@ using namespace platform::text;
 
 namespace {
 
-SDL_Event textInput(const char* text)
+using testsupport::InputEvent;
+using testsupport::textInput;
+
+InputEvent keyDown(SDL_Keycode sym, Uint16 mod = KMOD_NONE, bool repeat = false)
 {
-    SDL_Event e{};
-    e.type = SDL_TEXTINPUT;
-    SDL_strlcpy(e.text.text, text, sizeof(e.text.text));
-    return e;
+    return testsupport::key(true, sym, mod, repeat);
 }
 
-SDL_Event keyDown(SDL_Keycode sym, Uint16 mod = KMOD_NONE, bool repeat = false)
+InputEvent button(bool down, int x, int y)
 {
-    SDL_Event e{};
-    e.type = SDL_KEYDOWN;
-    e.key.state = SDL_PRESSED;
-    e.key.repeat = repeat ? 1 : 0;
-    e.key.keysym.sym = sym;
-    e.key.keysym.mod = mod;
-    return e;
-}
-
-SDL_Event button(bool down, int x, int y)
-{
-    SDL_Event e{};
-    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-    e.button.button = SDL_BUTTON_LEFT;
-    e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-    e.button.x = x;
-    e.button.y = y;
-    return e;
+    return testsupport::mouseButton(down, x, y);
 }
 
 class StageTextTest : public rendertest::RenderFixture {
@@ -60,7 +44,7 @@ protected:
         stage->addChild(f);
         return f;
     }
-    void send(const SDL_Event& e) { stage->handleSdlEvent(e); }
+    void send(const InputEvent& e) { stage->handleInput(e); }
 };
 
 } // namespace
@@ -126,14 +110,10 @@ TEST_F(StageTextTest, TheFieldIsDrawnAtItsPlaceClippedToItsFrame)
 }
 
 namespace {
-SDL_Event motion(int x, int y, bool held)
+// A move while the button is held is a move like any other: the stage knows the button from its press.
+InputEvent motion(int x, int y, bool /*held*/)
 {
-    SDL_Event e{};
-    e.type = SDL_MOUSEMOTION;
-    e.motion.x = x;
-    e.motion.y = y;
-    e.motion.state = held ? SDL_BUTTON_LMASK : 0;
-    return e;
+    return testsupport::mouseMotion(x, y);
 }
 } // namespace
 

@@ -63,8 +63,8 @@ protected:
     }
     static uint32_t at(const std::vector<uint32_t>& f, int x, int y) { return f[size_t(y) * W + size_t(x)]; }
     static bool near(uint32_t pixel, uint32_t rgb) { return rendertest::channelDistance(pixel, 0xFF000000 | rgb) <= 8; }
-    void moveTo(int x, int y) { stage->handleSdlEvent(testsupport::mouseMotion(x, y)); }
-    void button(bool down, int x, int y) { stage->handleSdlEvent(testsupport::mouseButton(down, x, y)); }
+    void moveTo(int x, int y) { stage->handleInput(testsupport::mouseMotion(x, y)); }
+    void button(bool down, int x, int y) { stage->handleInput(testsupport::mouseButton(down, x, y)); }
 
     platform::display::StagePtr stage;
     platform::display::MovieClipPtr root;

@@ -121,16 +121,16 @@ protected:
         app->step(50);
     }
 
-    void move(int x, int y) { stage->handleSdlEvent(testsupport::mouseMotion(x, y)); }
+    void move(int x, int y) { stage->handleInput(testsupport::mouseMotion(x, y)); }
     void press(int x, int y)
     {
         move(x, y);
-        stage->handleSdlEvent(testsupport::mouseButton(true, x, y));
+        stage->handleInput(testsupport::mouseButton(true, x, y));
     }
     void release(int x, int y)
     {
         move(x, y);
-        stage->handleSdlEvent(testsupport::mouseButton(false, x, y));
+        stage->handleInput(testsupport::mouseButton(false, x, y));
     }
     void click(int x, int y)
     {
@@ -143,7 +143,7 @@ protected:
         auto b = target.getBounds(stage.get());
         click(int(b.x + b.width / 2), int(b.y + b.height / 2));
     }
-    void type(const std::string& text) { stage->handleSdlEvent(testsupport::textInput(text)); }
+    void type(const std::string& text) { stage->handleInput(testsupport::textInput(text)); }
 
     std::unique_ptr<platform::app::Application> app;
     platform::display::StagePtr stage;
