@@ -337,7 +337,8 @@ void Node::cleanup()
     // 3.
     for (const auto& p : inputs) p->cleanup();
     for (const auto& p : outputs) p->cleanup();
-    // 4.
+    // 4. The view's listeners and icon loader go with it.
+    releaseView();
     if (sprite && sprite->parent()) sprite->parent()->removeChild(sprite);
     // 5.
     if (isTrigger && entityClass) {

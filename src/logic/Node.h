@@ -8,6 +8,7 @@
 // its names and defaults, the base construction (initNode), then its own steps.
 
 #include "logic/SavedKey.h"
+#include "platform/events/Connection.h"
 #include "platform/runtime/Json.h"
 #include "util/OrderedMap.h"
 
@@ -17,6 +18,9 @@
 #include <string>
 #include <vector>
 
+namespace assets {
+class AssetLoader;
+}
 namespace components {
 class SimpleSprite;
 class Label;
@@ -31,6 +35,9 @@ class Shape;
 } // namespace platform::display
 namespace platform::events {
 class Event;
+}
+namespace ui {
+class NodeErrorPopup;
 }
 
 namespace logic {
@@ -147,6 +154,12 @@ public:
 
     // ---- view (editor only; nothing of it is built when Builder::playOnly) ----
     std::shared_ptr<::components::SimpleSprite> sprite;
+    // Holds the icon picture; made when the icon has loaded (absent while the node is not drawn).
+    std::shared_ptr<::components::SimpleSprite> icon;
+    // Loads the icon from BEHAVIOR_PATH + iconName.
+    std::shared_ptr<assets::AssetLoader> loader;
+    // The error bubble above the body.
+    std::shared_ptr<ui::NodeErrorPopup> errorPopup;
     int bodyHeight = 0;
     int FULL_WIDTH = 120;
     int drawWidth = 120;
@@ -180,8 +193,16 @@ public:
     void indicateSelected(bool on);
     void showHighlight();
     void displayErrors(const std::optional<std::string>& message);
+    // The icon loader's completion: the picture into the icon holder, centred in the body.
+    virtual void addImage();
+    void alignIcon();
+    // Hovering shows the selection frame.
+    void onRollOver();
+    void onRollOut();
     void snap();
     void addToWorkbench();
+    // Puts the node in the middle of the visible canvas area and makes its selection frame blink.
+    void centerAndFocus();
     // Whether the view is on a stage (live highlighting only draws what is shown).
     bool isOnStage() const;
 
@@ -207,6 +228,8 @@ protected:
     std::shared_ptr<platform::display::Bitmap> _bitmapBtm;
     // Nodes moved by the current drag with their places when it began (this node first).
     std::vector<std::pair<Node*, std::pair<double, double>>> _dragged;
+    // Takes the view's listeners and loader down (the node's cleanup).
+    void releaseView();
 
 private:
     int clampCount(int count, const char* side) const;
@@ -220,6 +243,12 @@ private:
     std::vector<SavedKey> _savedKeys;
     // Ports of a cleaned-up node: kept until the node itself goes, so a flow still walking them stays safe.
     std::vector<PortPtr> _retiredPorts;
+    // The view's pointer and stage listeners, and those of one press (frames and the stage's release).
+    std::vector<platform::events::Connection> _viewConnections;
+    std::vector<platform::events::Connection> _pressConnections;
+    void listenForView();
+    void listenForPress();
+    void endPress();
 };
 
 } // namespace logic

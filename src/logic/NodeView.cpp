@@ -1,6 +1,7 @@
-// The editor view of a node: body, labels, ports, selection frame, selection and dragging, snapping and placing
-// on a canvas. Nothing of it is built or drawn in a play-only build.
+// The editor view of a node: body, labels, ports, icon, selection frame, error bubble, hover, selection and
+// dragging, snapping and placing on a canvas. Nothing of it is built or drawn in a play-only build.
 #include "app/Builder.h"
+#include "assets/AssetLoader.h"
 #include "components/Label.h"
 #include "components/SimpleSprite.h"
 #include "components/Style.h"
@@ -16,9 +17,14 @@
 #include "platform/display/Graphics.h"
 #include "platform/display/Shape.h"
 #include "platform/display/Stage.h"
+#include "platform/events/Event.h"
+#include "platform/events/MouseEvent.h"
 #include "platform/runtime/Log.h"
 #include "platform/runtime/NumberFormat.h"
+#include "platform/tween/Actuate.h"
+#include "platform/tween/Quad.h"
 #include "ui/KeyHandler.h"
+#include "ui/NodeErrorPopup.h"
 #include "ui/Workbench.h"
 
 #include <algorithm>
@@ -116,6 +122,19 @@ void Node::makeRenderable(bool force)
     if (first) {
         set_tag(_tag);
         sprite->setButtonMode(true);
+        listenForView();
+        if (!iconName.empty()) {
+            loader = assets::AssetLoader::create();
+            // One request per picture for the whole run, however many nodes show it.
+            loader->enqueue(BEHAVIOR_PATH + iconName, iconName, true);
+            std::weak_ptr<Node> weak = weak_from_this();
+            _viewConnections.push_back(
+                loader->addEventListener(assets::AssetLoader::LOAD_COMPLETE, [weak](platform::events::Event&) {
+                    if (auto self = weak.lock()) self->addImage();
+                }));
+            loader->load();
+        }
+        if (!errorPopup) errorPopup = ui::NodeErrorPopup::create(sprite.get());
         validate();
         displayErrors(std::nullopt);
     }
@@ -134,7 +153,126 @@ void Node::makeRenderable(bool force)
                                  : NumberFormat::toInt(port->sprite->x() - (port->label->get_width() + 2)));
         }
     }
+    alignIcon();
     set_status(_status);
+}
+
+void Node::listenForView()
+{
+    using platform::events::Event;
+    using platform::events::MouseEvent;
+    // The sprite may outlive the node on a canvas: every handler checks that the node is still there.
+    std::weak_ptr<Node> weak = weak_from_this();
+    _viewConnections.push_back(sprite->addEventListener(MouseEvent::ROLL_OVER, [weak](Event& e) {
+        auto self = weak.lock();
+        if (!self) return;
+        e.stopImmediatePropagation();
+        self->onRollOver();
+    }));
+    _viewConnections.push_back(sprite->addEventListener(MouseEvent::ROLL_OUT, [weak](Event&) {
+        if (auto self = weak.lock()) self->onRollOut();
+    }));
+    _viewConnections.push_back(sprite->addEventListener(MouseEvent::MOUSE_DOWN, [weak](Event& e) {
+        auto self = weak.lock();
+        if (!self || !self->sprite) return;
+        auto* stage = self->sprite->stage();
+        self->onMouseDown(stage ? stage->mouseX() : 0, stage ? stage->mouseY() : 0);
+        if (!dragging) return;
+        self->listenForPress();
+        e.stopImmediatePropagation();
+    }));
+    _viewConnections.push_back(sprite->addEventListener(MouseEvent::MOUSE_UP, [weak](Event&) {
+        if (auto self = weak.lock(); self && !self->_pressConnections.empty()) self->onMouseUp();
+    }));
+    _viewConnections.push_back(sprite->addEventListener(Event::ADDED_TO_STAGE, [weak](Event&) {
+        if (auto self = weak.lock()) self->displayErrors(std::nullopt);
+    }));
+}
+
+void Node::listenForPress()
+{
+    using platform::events::Event;
+    endPress();
+    auto* stage = sprite ? sprite->stage() : nullptr;
+    if (!stage) return;
+    std::weak_ptr<Node> weak = weak_from_this();
+    _pressConnections.push_back(sprite->addEventListener(Event::ENTER_FRAME, [weak](Event&) {
+        auto self = weak.lock();
+        auto* at = self && self->sprite ? self->sprite->stage() : nullptr;
+        if (at) self->tick(at->mouseX(), at->mouseY());
+    }));
+    _pressConnections.push_back(stage->addEventListener(platform::events::MouseEvent::MOUSE_UP, [weak](Event&) {
+        if (auto self = weak.lock(); self && !self->_pressConnections.empty()) self->onMouseUp();
+    }));
+}
+
+void Node::endPress()
+{
+    for (auto& c : _pressConnections) c.disconnect();
+    _pressConnections.clear();
+}
+
+void Node::releaseView()
+{
+    endPress();
+    for (auto& c : _viewConnections) c.disconnect();
+    _viewConnections.clear();
+    if (loader) {
+        loader->cleanup();
+        loader.reset();
+    }
+    if (errorPopup) errorPopup->closeAndClear();
+    if (_hover) platform::tween::Actuate::stop(_hover);
+}
+
+void Node::addImage()
+{
+    if (!sprite) return;
+    if (!icon) {
+        icon = std::make_shared<::components::SimpleSprite>();
+        sprite->addChild(icon);
+    }
+    if (loader && loader->hasBitmapData(iconName))
+        icon->addChild(platform::display::Bitmap::create(loader->getBitmapData(iconName)));
+    alignIcon();
+    icon->setAlpha(0.8);
+}
+
+void Node::alignIcon()
+{
+    if (!icon) return;
+    icon->setX(drawWidth / 2.0 - icon->width() / 2);
+    icon->setY(HEADER_H + bodyHeight / 2.0 - icon->height() / 2);
+}
+
+void Node::onRollOver()
+{
+    indicateSelected(true);
+}
+
+void Node::onRollOut()
+{
+    indicateSelected(false);
+}
+
+void Node::centerAndFocus()
+{
+    if (!sprite) return;
+    double canvasX = 0;
+    double canvasY = 0;
+    if (auto* parent = sprite->parent()) {
+        canvasX = parent->x();
+        canvasY = parent->y();
+    }
+    sprite->setX(NumberFormat::toInt(ui::Workbench::widthDisplay / 2.0 - sprite->width() / 2) - canvasX);
+    sprite->setY(NumberFormat::toInt(ui::Workbench::heightDisplay / 2.0 - sprite->height() / 2) - canvasY);
+    indicateSelected(true);
+    if (!_hover) return;
+    // Blinks: out, in, out ... seven runs, ending faded out.
+    platform::tween::Actuate::tween(_hover, 0.15, {{"alpha", 0}})
+        ->ease(platform::tween::Quad::easeOut())
+        .repeat(6)
+        .reflect(true);
 }
 
 void Node::draw()
@@ -215,7 +353,16 @@ void Node::displayErrors(const std::optional<std::string>& message)
     if (app::Builder::playOnly) return;
     validate();
     if (message) errorMessage = message;
-    // The error bubble comes with the editor's pop-ups; until then the message is kept on the node.
+    if (errorMessage) {
+        if (!errorPopup) {
+            if (!sprite) return;
+            errorPopup = ui::NodeErrorPopup::create(sprite.get());
+        }
+        errorPopup->set_error(*errorMessage);
+        errorPopup->open();
+    } else if (errorPopup) {
+        errorPopup->closeAndClear();
+    }
 }
 
 void Node::onMouseDown(double stageX, double stageY)
@@ -264,6 +411,7 @@ void Node::tick(double stageX, double stageY)
 
 void Node::onMouseUp()
 {
+    endPress();
     if (!dragging) return;
     dragging = false;
     if (!moved) {
