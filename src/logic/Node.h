@@ -196,6 +196,8 @@ public:
     // The icon loader's completion: the picture into the icon holder, centred in the body.
     virtual void addImage();
     void alignIcon();
+    // Turns the icon upside down (Switch and Toggle Switch show their position so), or back.
+    void flipIcon(bool upsideDown);
     // Hovering shows the selection frame.
     void onRollOver();
     void onRollOut();
@@ -246,6 +248,8 @@ private:
     // The view's pointer and stage listeners, and those of one press (frames and the stage's release).
     std::vector<platform::events::Connection> _viewConnections;
     std::vector<platform::events::Connection> _pressConnections;
+    // The end of a drag: the moved nodes snap to the grid and their links re-sort.
+    void drop();
     void listenForView();
     void listenForPress();
     void endPress();

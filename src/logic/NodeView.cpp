@@ -242,7 +242,25 @@ void Node::alignIcon()
 {
     if (!icon) return;
     icon->setX(drawWidth / 2.0 - icon->width() / 2);
-    icon->setY(HEADER_H + bodyHeight / 2.0 - icon->height() / 2);
+    // An icon turned upside down (flipIcon) keeps its turned place.
+    if (icon->scaleY() < 0)
+        flipIcon(true);
+    else
+        icon->setY(HEADER_H + bodyHeight / 2.0 - icon->height() / 2);
+}
+
+void Node::flipIcon(bool upsideDown)
+{
+    if (app::Builder::playOnly || !icon) return;
+    const double centre = HEADER_H + bodyHeight / 2.0;
+    const double h = icon->height();
+    if (upsideDown) {
+        icon->setScaleY(-1);
+        icon->setY(centre + h / 2 - 2);
+    } else {
+        icon->setY(centre - h / 2);
+        icon->setScaleY(1);
+    }
 }
 
 void Node::onRollOver()
@@ -400,6 +418,7 @@ void Node::tick(double stageX, double stageY)
             if (n->sprite) _dragged.push_back({n, {n->sprite->x(), n->sprite->y()}});
         poppedOut = true;
     }
+    ui::Workbench::closeProps();
     ++linkCycleDetect;
     for (const auto& [n, start] : _dragged) {
         n->sprite->setX(start.first + dx);
@@ -415,9 +434,27 @@ void Node::onMouseUp()
     if (!dragging) return;
     dragging = false;
     if (!moved) {
+        // A click: a second one on the selected node closes its property pop-up and deselects it.
+        if (_selected) ui::Workbench::closeProps();
         set_selected(!_selected);
-        return;
+    } else {
+        drop();
     }
+    // The editor moved the node into another bundle while it was dragged: it goes there with the nodes linked
+    // to it.
+    if (get_group() != previousGroup) {
+        if (startDragX != 0 && sprite) {
+            sprite->setX(startDragX);
+            sprite->setY(startDragY);
+        }
+        if (!NodeGroup::emptyGroupId(get_group()))
+            if (auto bundle = NodeGroup::byId(get_group())) bundle->addNode(this);
+    }
+    if (entityClass) entityClass->sortTriggers();
+}
+
+void Node::drop()
+{
     poppedOut = false;
     poppedOutSingle = false;
     // Dropped: snapped to the grid, links re-sorted by the new heights, triggers by the new places.
@@ -436,7 +473,6 @@ void Node::onMouseUp()
                 if (l->output) l->output->sortLinks();
     _dragged.clear();
     if (auto* wb = ui::Workbench::get_inFocus()) wb->renderClickMap();
-    if (entityClass) entityClass->sortTriggers();
 }
 
 } // namespace logic

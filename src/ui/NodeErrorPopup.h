@@ -65,7 +65,8 @@ public:
         _error.clear();
         _lines.clear();
         setVisible(false);
-        if (parent()) parent()->removeChild(std::static_pointer_cast<platform::display::DisplayObject>(shared_from_this()));
+        if (parent())
+            parent()->removeChild(std::static_pointer_cast<platform::display::DisplayObject>(shared_from_this()));
     }
 
     static std::vector<std::string> wrap(const std::string& text)

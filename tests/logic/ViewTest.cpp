@@ -1,22 +1,29 @@
 // The editor views of nodes and links: label cuts, the status line and body height, grid snap of negative
-// places, the curve cases, the click map read back exactly, the drag rules of a link from a port, a drag lifting
+// places, the icon from the packaged tree, the error bubble, hover, press and drag through real pointer events,
+// the curve cases, the click map read back exactly, the drag rules of a link from a port, a drag lifting
 // downstream nodes (alone with Shift) and the drop re-sorting links and triggers, highlight timing, and one
 // canvas against its reference picture.
 
 #include "GraphFixture.h"
+#include "NodeIconTree.h"
+#include "assets/AssetLoader.h"
 #include "components/Component.h"
 #include "components/Label.h"
 #include "components/SimpleSprite.h"
 #include "components/Style.h"
 #include "logic/NodeGroupInput.h"
 #include "platform/app/Clock.h"
+#include "platform/assets/Assets.h"
+#include "platform/display/Bitmap.h"
 #include "platform/display/HeadlessGlContext.h"
 #include "platform/display/Lib.h"
 #include "platform/display/Renderer.h"
 #include "platform/display/Stage.h"
 #include "support/GoldenImage.h"
 #include "support/LogCapture.h"
+#include "support/SyntheticInput.h"
 #include "ui/KeyHandler.h"
+#include "ui/NodeErrorPopup.h"
 
 #include <set>
 
@@ -64,6 +71,15 @@ protected:
         components::Component::drawAll();
     }
 
+    // The picture a node shows, or null when it shows none.
+    static std::shared_ptr<platform::display::BitmapData> shownIcon(const logic::Node& n)
+    {
+        if (!n.icon || n.icon->numChildren() == 0) return nullptr;
+        auto bitmap = std::dynamic_pointer_cast<platform::display::Bitmap>(n.icon->getChildAt(0));
+        return bitmap ? bitmap->bitmapData() : nullptr;
+    }
+
+    NodeIconTree icons;
     std::shared_ptr<platform::display::Stage> stage;
     std::shared_ptr<platform::display::Sprite> root;
     std::shared_ptr<ui::Workbench> canvas;
@@ -89,6 +105,161 @@ TEST_F(ViewTest, LabelsAreCutStatusGoesOnOneLineAndMakesTheBodyTaller)
     node2->makeRenderable(true);
     EXPECT_EQ(node2->outputs[0]->label->get_text(), "null");
     node2->cleanup();
+}
+
+TEST_F(ViewTest, TheIconShowsItsPackagedPictureCentredInTheBody)
+{
+    show(graph(Value::array({node("logic.NodeGroup", "g", 0, 0, Value{{"inputCount", 2}, {"outputCount", 1}})}),
+               Value::array()));
+    struct Case {
+        const char* name;
+        logic::Node* node;
+        std::string icon;
+        bool shown;
+    };
+    auto make = [&](const std::string& icon, int inputs, bool status) {
+        auto n = logic::NodeRegistry::instance().create("test.Recorder", *cls, nullptr);
+        n->buildPorts(inputs, 1);
+        n->iconName = icon;
+        if (status) n->set_status(std::string("ready"));
+        n->makeRenderable();
+        return n;
+    };
+    auto dice = make("dice.png", 1, false);
+    auto clock = make("clock.png", 3, true);
+    auto missing = make("no_such_picture.png", 1, false);
+    const Case cases[] = {
+        {"the bundle's own icon", byId("g"), "chart_organisation.png", true},
+        {"one port row", dice.get(), "dice.png", true},
+        {"three port rows and a status line", clock.get(), "clock.png", true},
+        {"a picture the tree does not hold", missing.get(), "no_such_picture.png", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto picture = shownIcon(*c.node);
+        if (!c.shown) {
+            EXPECT_EQ(picture, nullptr) << "no placeholder picture stands in for a missing icon";
+            continue;
+        }
+        ASSERT_NE(picture, nullptr);
+        auto expected = platform::assets::Assets::getBitmapData("assets/icons/behaviors/" + c.icon);
+        ASSERT_NE(expected, nullptr);
+        EXPECT_EQ(picture->width(), 24);
+        for (int xy = 0; xy < 24; xy += 5) EXPECT_EQ(picture->getPixel32(xy, xy), expected->getPixel32(xy, xy));
+        // Centred in the part below the header, whatever the status line adds under it.
+        EXPECT_EQ(c.node->icon->x(), 120 / 2 - 12);
+        EXPECT_EQ(c.node->icon->y(), logic::Node::HEADER_H + c.node->bodyHeight / 2.0 - 12);
+        EXPECT_DOUBLE_EQ(c.node->icon->alpha(), 0.8);
+    }
+    EXPECT_NE(dice->icon->y(), clock->icon->y()) << "a taller body puts the icon lower";
+    for (auto* n : {dice.get(), clock.get(), missing.get()}) n->cleanup();
+
+    // A play-only build loads and shows nothing.
+    app::Builder::playOnly = true;
+    auto quiet = make("dice.png", 1, false);
+    EXPECT_EQ(quiet->loader, nullptr);
+    EXPECT_EQ(quiet->icon, nullptr);
+    quiet->cleanup();
+}
+
+TEST_F(ViewTest, TheErrorBubbleShowsAboveTheNodeUntilTheErrorIsGone)
+{
+    show(graph(Value::array({node("test.Recorder", "a", 90, 96)}), Value::array()));
+    auto* a = byId("a");
+    ASSERT_NE(a->errorPopup, nullptr) << "made with the view";
+    EXPECT_FALSE(a->errorPopup->isOpen());
+    const struct {
+        const char* message;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"No URL set", {"No URL set"}},
+        {"Unknown error:the formula ran over its step budget and stopped",
+         {"Unknown error:the formula ran", "over its step budget and stopped"}},
+        {"first line\nsecond", {"first line", "second"}},
+        {"AVeryLongWordWithoutAnyBlankInItAtAll", {"AVeryLongWordWithoutAnyBlankInIt", "AtAll"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        a->displayErrors(std::string(c.message));
+        EXPECT_EQ(a->errorMessage, std::string(c.message));
+        ASSERT_TRUE(a->errorPopup->isOpen());
+        EXPECT_EQ(a->errorPopup->get_error(), c.message);
+        EXPECT_EQ(a->errorPopup->lines(), c.lines);
+        EXPECT_EQ(a->errorPopup->parent(), a->sprite.get()) << "moves with the node";
+        EXPECT_TRUE(a->errorPopup->visible());
+        // Above the header, clear of the body.
+        EXPECT_LT(a->errorPopup->y() + a->errorPopup->height(), 0);
+    }
+    // The error went away: validate cleared it, the next display closes the bubble.
+    a->errorMessage.reset();
+    a->displayErrors(std::nullopt);
+    EXPECT_FALSE(a->errorPopup->isOpen());
+    EXPECT_EQ(a->errorPopup->get_error(), "");
+    EXPECT_EQ(a->errorPopup->parent(), nullptr);
+
+    // An error known before the view is built shows with it.
+    auto late = logic::NodeRegistry::instance().create("test.Recorder", *cls, nullptr);
+    late->errorMessage = "No animation selected";
+    late->makeRenderable();
+    ASSERT_NE(late->errorPopup, nullptr);
+    EXPECT_TRUE(late->errorPopup->isOpen());
+    EXPECT_EQ(late->errorPopup->lines(), std::vector<std::string>{"No animation selected"});
+    late->cleanup();
+
+    // Play-only: no bubble and the message stays as it was.
+    app::Builder::playOnly = true;
+    auto quiet = logic::NodeRegistry::instance().create("test.Recorder", *cls, nullptr);
+    quiet->displayErrors(std::string("No URL set"));
+    EXPECT_EQ(quiet->errorPopup, nullptr);
+    EXPECT_FALSE(quiet->errorMessage.has_value());
+    quiet->cleanup();
+}
+
+TEST_F(ViewTest, PointerEventsHoverPressDragAndReleaseTheNode)
+{
+    show(graph(Value::array({node("test.Recorder", "a", 90, 32)}), Value::array()));
+    auto* a = byId("a");
+    auto frame = [&](long long ms) { stage->enterFrame(ms); };
+    auto frameShown = [&] {
+        for (int i = 0; i < a->sprite->numChildren(); ++i)
+            if (auto shape = std::dynamic_pointer_cast<platform::display::Shape>(a->sprite->getChildAt(i)))
+                return shape->visible();
+        return false;
+    };
+    // Hovering the body shows the selection frame; leaving hides it.
+    stage->handleSdlEvent(testsupport::mouseMotion(130, 60));
+    EXPECT_TRUE(frameShown());
+    stage->handleSdlEvent(testsupport::mouseMotion(400, 300));
+    EXPECT_FALSE(frameShown());
+
+    // A click selects, a second click deselects.
+    for (bool selected : {true, false}) {
+        stage->handleSdlEvent(testsupport::mouseMotion(130, 60));
+        stage->handleSdlEvent(testsupport::mouseButton(true, 130, 60));
+        stage->handleSdlEvent(testsupport::mouseButton(false, 130, 60));
+        EXPECT_EQ(a->get_selected(), selected);
+        EXPECT_FALSE(logic::Node::dragging);
+    }
+
+    // Pressed and moved beyond the threshold: the node follows the frames and drops on the grid.
+    stage->handleSdlEvent(testsupport::mouseButton(true, 130, 60));
+    EXPECT_TRUE(logic::Node::dragging);
+    stage->handleSdlEvent(testsupport::mouseMotion(180, 110));
+    frame(100);
+    EXPECT_EQ(a->sprite->x(), 140);
+    EXPECT_EQ(a->sprite->y(), 82);
+    stage->handleSdlEvent(testsupport::mouseMotion(230, 160));
+    frame(200);
+    stage->handleSdlEvent(testsupport::mouseButton(false, 230, 160));
+    EXPECT_FALSE(logic::Node::dragging);
+    EXPECT_EQ(a->sprite->x(), 180);
+    EXPECT_EQ(a->sprite->y(), 128);
+    EXPECT_FALSE(a->get_selected()) << "a drag is no click";
+    // Released: later frames and moves leave it where it dropped.
+    stage->handleSdlEvent(testsupport::mouseMotion(20, 20));
+    frame(300);
+    EXPECT_EQ(a->sprite->x(), 180);
+    EXPECT_EQ(a->sprite->y(), 128);
 }
 
 TEST_F(ViewTest, SnapGoesToTheNearestGridPointHalvesUp)
@@ -276,6 +447,23 @@ TEST_F(ViewTest, DragLiftsDownstreamNodesAloneWithShiftAndTheDropReSorts)
     down->onMouseDown(5, 5);
     down->onMouseUp();
     EXPECT_FALSE(down->get_selected());
+}
+
+TEST_F(ViewTest, ANodeWhoseBundleChangedDuringTheDragGoesIntoItWithItsLinkedNodes)
+{
+    show(graph(Value::array({node("logic.NodeGroup", "g", 0, 0), node("test.Pulse", "p", 270, 0),
+                             node("test.Recorder", "r", 540, 0, Value{{"quiet", true}})}),
+               Value::array({link("p", 0, "r", 0)})));
+    auto* p = byId("p");
+    p->onMouseDown(300, 40);
+    p->tick(400, 140);
+    // The editor drops it on the bundle meanwhile.
+    p->set_group(std::string("g"));
+    p->onMouseUp();
+    EXPECT_EQ(p->get_group(), std::optional<std::string>("g"));
+    EXPECT_EQ(byId("r")->get_group(), std::optional<std::string>("g")) << "the linked node comes along";
+    EXPECT_EQ(p->sprite->x(), 300) << "back at the place the press began";
+    EXPECT_NE(saved().find(R"("group":"g")"), std::string::npos);
 }
 
 TEST_F(ViewTest, HighlightsEndOnlyWhenMoreThanSixTenthsOfASecondOld)

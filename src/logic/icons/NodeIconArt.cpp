@@ -83,8 +83,8 @@ public:
         cairo_arc(_cr, x, y, r, a0 * PI / 180, a1 * PI / 180);
         stroke(rgb, w);
     }
-    void curve(uint32_t rgb, double w, double x0, double y0, double c1x, double c1y, double c2x, double c2y,
-               double x1, double y1)
+    void curve(uint32_t rgb, double w, double x0, double y0, double c1x, double c1y, double c2x, double c2y, double x1,
+               double y1)
     {
         cairo_move_to(_cr, x0, y0);
         cairo_curve_to(_cr, c1x, c1y, c2x, c2y, x1, y1);
@@ -185,9 +185,13 @@ const std::map<std::string, Art>& table()
              p.rect(LIGHT, 1.4, 4, 4, 16, 16);
          }},
         {"arrow_down.png",
-         [](Pen& p) { p.poly(GREEN, 0, {9, 3, 15, 3, 15, 12, 20, 12, 12, 21, 4, 12, 9, 12}, true); }},
+         [](Pen& p) {
+             p.poly(GREEN, 0, {9, 3, 15, 3, 15, 12, 20, 12, 12, 21, 4, 12, 9, 12}, true);
+         }},
         {"arrow_up.png",
-         [](Pen& p) { p.poly(ORANGE, 0, {12, 3, 20, 12, 15, 12, 15, 21, 9, 21, 9, 12, 4, 12}, true); }},
+         [](Pen& p) {
+             p.poly(ORANGE, 0, {12, 3, 20, 12, 15, 12, 15, 21, 9, 21, 9, 12, 4, 12}, true);
+         }},
         {"arrow_out.png",
          [](Pen& p) {
              p.rect(LIGHT, 0, 3, 15, 6, 6);
@@ -325,7 +329,10 @@ const std::map<std::string, Art>& table()
              p.circle(YELLOW, 0, 18, 6, 1.4);
              p.circle(YELLOW, 0, 21, 11, 1.1);
          }},
-        {"enabled.png", [](Pen& p) { p.poly(GREEN, 3.6, {4, 13, 10, 19, 20, 5}, false); }},
+        {"enabled.png",
+         [](Pen& p) {
+             p.poly(GREEN, 3.6, {4, 13, 10, 19, 20, 5}, false);
+         }},
         {"external.png",
          [](Pen& p) {
              p.rect(LIGHT, 1.6, 3, 8, 13, 13);
@@ -342,7 +349,10 @@ const std::map<std::string, Art>& table()
              p.rect(CYAN, 0, 8.5, 3.5, 7, 7.5);
              p.rect(CYAN, 0, 8.5, 13, 7, 7.5);
          }},
-        {"filter.png", [](Pen& p) { p.poly(CYAN, 0, {2, 3, 22, 3, 14, 12, 14, 21, 10, 18, 10, 12}, true); }},
+        {"filter.png",
+         [](Pen& p) {
+             p.poly(CYAN, 0, {2, 3, 22, 3, 14, 12, 14, 21, 10, 18, 10, 12}, true);
+         }},
         {"flip.png",
          [](Pen& p) {
              p.poly(LIGHT, 0, {10, 5, 10, 19, 2, 19}, true);
@@ -395,7 +405,9 @@ const std::map<std::string, Art>& table()
              p.line(YELLOW, 2.6, 21, 12, 21, 16);
          }},
         {"lightning.png",
-         [](Pen& p) { p.poly(YELLOW, 0, {14, 1, 5, 13, 11, 13, 9, 23, 19, 10, 13, 10, 16, 1}, true); }},
+         [](Pen& p) {
+             p.poly(YELLOW, 0, {14, 1, 5, 13, 11, 13, 9, 23, 19, 10, 13, 10, 16, 1}, true);
+         }},
         {"link.png",
          [](Pen& p) {
              p.round(LIGHT, 2.2, 2.5, 8, 12, 8, 4);

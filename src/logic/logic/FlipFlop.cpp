@@ -41,8 +41,14 @@ void FlipFlop::evaluate(const EntityPtr& entity, int value, int inputIndex)
 
 void FlipFlop::updateIcon(bool first)
 {
-    // The node view carries no icon picture, so there is nothing to turn; kept for the editor's calls.
-    (void)first;
+    // Upside down while "out1" is the position.
+    flipIcon(first);
+}
+
+void FlipFlop::addImage()
+{
+    Node::addImage();
+    updateIcon(initialState == 0);
 }
 
 std::optional<int> FlipFlop::stateOf(const EntityPtr& entity)

@@ -15,6 +15,7 @@ public:
     void construct(IBehaviorHost& host, const Value* data) override;
     void evaluate(const EntityPtr& entity, int value, int inputIndex = 0) override;
     void reset(bool flag) override;
+    void addImage() override;
     // Shows the position on the node (editor only).
     void updateIcon(bool first);
 

@@ -1,6 +1,9 @@
 #include "logic/logic/Gate.h"
 
+#include "components/SimpleSprite.h"
 #include "game/World.h"
+#include "platform/assets/Assets.h"
+#include "platform/display/Bitmap.h"
 #include "platform/runtime/Log.h"
 
 namespace logic::logic {
@@ -57,7 +60,18 @@ GateType Gate::set_gateType(GateType type)
 
 void Gate::updateIcon()
 {
-    // The node view has no icon holder to fill with the type's picture.
+    if (!icon) return;
+    while (icon->numChildren() > 0) icon->removeChildAt(0);
+    // The packaged picture's own path: no leading slash.
+    auto picture =
+        platform::assets::Assets::getBitmapData("assets/icons/behaviors/" + gateTypeName(_gateType) + ".png");
+    if (picture) icon->addChild(platform::display::Bitmap::create(picture));
+}
+
+void Gate::addImage()
+{
+    Node::addImage();
+    updateIcon();
 }
 
 void Gate::trigger(const EntityPtr& entity, double time)

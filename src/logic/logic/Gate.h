@@ -22,8 +22,9 @@ public:
 
     GateType get_gateType() const { return _gateType; }
     GateType set_gateType(GateType type);
-    // The picture of the type (editor only; the node view carries no icon holder, so nothing is drawn).
+    // Shows the type's picture from the packaged tree in the icon holder (editor only: no holder, nothing).
     void updateIcon();
+    void addImage() override;
 
     // The record of the entity evaluated last.
     FrameData* frameData = nullptr;

@@ -51,8 +51,15 @@ bool Switch::set_on(bool on)
 void Switch::updateIcon(bool on)
 {
     if (app::Builder::playOnly) return;
-    // The node view carries no icon picture, so the flipped icon has nothing to turn; the button shows the state.
+    // Upside down while on; the button shows the same.
+    flipIcon(on);
     if (_onBtn) _onBtn->set_selected(on);
+}
+
+void Switch::addImage()
+{
+    Node::addImage();
+    updateIcon(get_on());
 }
 
 std::optional<int> Switch::stateOf(const EntityPtr& entity)

@@ -23,6 +23,7 @@ public:
     void reset(bool flag) override;
     void resetEntity(core::IEntity& entity) override;
     void makeRenderable(bool force = false) override;
+    void addImage() override;
 
     bool get_on() const;
     // Sets the start position and rewinds every resettable entity to it.

@@ -6,10 +6,10 @@
 #include "app/NodeTypes.h"
 #include "core/EntityClass.h"
 #include "logic/Node.h"
+#include "logic/NodeIconTree.h"
 #include "logic/NodeRegistry.h"
 #include "logic/icons/NodeIconArt.h"
 #include "logic/logic/GateType.h"
-#include "logic/NodeIconTree.h"
 #include "platform/assets/Assets.h"
 #include "platform/display/BitmapData.h"
 #include "platform/runtime/Json.h"
@@ -25,8 +25,8 @@
 
 namespace {
 
-using platform::assets::Assets;
 using logic::icons::NodeIconArt;
+using platform::assets::Assets;
 
 class NodeIconTest : public ::testing::Test {
 protected:

@@ -7,8 +7,13 @@
 #include "components/Label.h"
 #include "components/RadioButton.h"
 #include "components/Style.h"
+#include "logic/NodeIconTree.h"
+#include "logic/logic/FlipFlop.h"
+#include "logic/logic/Gate.h"
 #include "logic/logic/Switch.h"
 #include "logic/logic/Value.h"
+#include "platform/assets/Assets.h"
+#include "platform/display/Bitmap.h"
 #include "platform/display/HeadlessGlContext.h"
 #include "platform/display/Lib.h"
 #include "platform/display/Renderer.h"
@@ -93,11 +98,61 @@ TEST_F(NodeFaceTest, SwitchButtonsOfTwoNodesNeverExcludeEachOther)
     EXPECT_FALSE(first.get_on());
 }
 
+TEST_F(NodeFaceTest, SwitchesTurnTheirIconAndTheGateShowsItsTypesPicture)
+{
+    graphtest::NodeIconTree icons;
+    show(graph(Value::array({node("logic.logic.Switch", "s", 0, 0, Value{{"_startVal", 1}}),
+                             node("logic.logic.FlipFlop", "t", 200, 0, Value{{"initialState", 1}, {"loop", true}}),
+                             node("logic.logic.Gate", "g", 400, 0, Value{{"gateType", "XOR"}})}),
+               Value::array()));
+    auto& sw = *nodeById<logic::logic::Switch>("s");
+    auto& toggle = *nodeById<logic::logic::FlipFlop>("t");
+    auto& gate = *nodeById<logic::logic::Gate>("g");
+    // Upside down (scale -1, its top edge 2 above the body's middle plus half its height) or upright, centred.
+    auto expectTurned = [](const logic::Node& n, bool upsideDown) {
+        ASSERT_NE(n.icon, nullptr);
+        const double centre = logic::Node::HEADER_H + n.bodyHeight / 2.0;
+        EXPECT_EQ(n.icon->scaleY(), upsideDown ? -1 : 1);
+        EXPECT_EQ(n.icon->y(), upsideDown ? centre + 12 - 2 : centre - 12);
+    };
+    {
+        SCOPED_TRACE("a Switch that starts on");
+        expectTurned(sw, true);
+    }
+    sw.set_on(false);
+    {
+        SCOPED_TRACE("switched off");
+        expectTurned(sw, false);
+    }
+    {
+        SCOPED_TRACE("a Toggle Switch that starts at out2");
+        expectTurned(toggle, false);
+    }
+    app::Builder::live = true;
+    toggle.evaluate(entity, 1, 0);
+    {
+        SCOPED_TRACE("moved on to out1 in live play");
+        expectTurned(toggle, true);
+    }
+    app::Builder::live = false;
+
+    auto shows = [&](const std::string& type) {
+        auto expected = platform::assets::Assets::getBitmapData("assets/icons/behaviors/" + type + ".png");
+        if (!gate.icon || gate.icon->numChildren() != 1 || !expected) return false;
+        auto bitmap = std::dynamic_pointer_cast<platform::display::Bitmap>(gate.icon->getChildAt(0));
+        return bitmap && bitmap->bitmapData() == expected;
+    };
+    EXPECT_TRUE(shows("XOR"));
+    gate.set_gateType(logic::logic::GateType::NAND);
+    EXPECT_TRUE(shows("NAND")) << "one picture, the new type's";
+}
+
 TEST_F(NodeFaceTest, OneNodeOfEveryLogicTypeAgainstItsReference)
 {
     static auto context = platform::display::HeadlessGlContext::create();
     ASSERT_NE(context, nullptr) << "no GL context";
     context->makeCurrent();
+    graphtest::NodeIconTree icons;
     stage->setColor(components::Style::PANEL);
     components::Label::format.reset();
     logic::Node::textureRect.reset();

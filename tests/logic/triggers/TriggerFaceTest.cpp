@@ -11,6 +11,7 @@
 #include "logic/Link.h"
 #include "logic/LiveMode.h"
 #include "logic/Node.h"
+#include "logic/NodeIconTree.h"
 #include "logic/triggers/MouseClick.h"
 #include "logic/triggers/TriggerNodes.h"
 #include "model/BehaviorComponent.h"
@@ -77,6 +78,7 @@ TEST_F(TriggerFaceTest, OneNodeOfEveryTriggerTypeAgainstItsReference)
     static auto context = platform::display::HeadlessGlContext::create();
     ASSERT_NE(context, nullptr) << "no GL context";
     context->makeCurrent();
+    graphtest::NodeIconTree icons;
     stage->setColor(components::Style::PANEL);
     components::Label::format.reset();
     logic::Node::textureRect.reset();
