@@ -82,6 +82,16 @@ void BitmapFontSource::fetch(const std::string& path, BitmapLabel::FetchDone don
 
 void BitmapFontSource::fetchImage(const std::string& path, BitmapLabel::FetchDone done)
 {
+    // A packaged page goes to the label as the bytes it is stored as: decoding it through the image queue only to
+    // encode it again for the label was most of an exported start's time.
+    if (app::Builder::bundled) {
+        const std::string name = packagedFontName(path);
+        if (Assets::exists(name))
+            if (auto bytes = Assets::getBytes(name)) {
+                deliverLater(std::move(done), std::string(bytes->begin(), bytes->end()), "");
+                return;
+            }
+    }
     auto loader = AssetLoader::create();
     loader->enqueue(path, FONT_TAG);
     fontFetchesInFlight().push_back(loader);
