@@ -7,10 +7,23 @@
 
 namespace util {
 
+std::shared_ptr<NetworkDebugDraw>& NetworkDebugDraw::slot()
+{
+    static std::shared_ptr<NetworkDebugDraw> instance;
+    return instance;
+}
+
 const std::shared_ptr<NetworkDebugDraw>& NetworkDebugDraw::get_instance()
 {
-    static const auto instance = std::make_shared<NetworkDebugDraw>();
+    auto& instance = slot();
+    if (!instance) instance = std::make_shared<NetworkDebugDraw>();
     return instance;
+}
+
+std::shared_ptr<NetworkDebugDraw> NetworkDebugDraw::exchangeInstance(std::shared_ptr<NetworkDebugDraw> next)
+{
+    std::swap(slot(), next);
+    return next;
 }
 
 bool NetworkDebugDraw::set_enabled(bool value)

@@ -30,6 +30,8 @@ public:
 
     // The overlay, made on first use.
     static const std::shared_ptr<NetworkDebugDraw>& get_instance();
+    // Installs another overlay (null: the next get_instance makes one) and returns the one installed.
+    static std::shared_ptr<NetworkDebugDraw> exchangeInstance(std::shared_ptr<NetworkDebugDraw> next);
 
     bool get_enabled() const { return _enabled; }
     // Shows the overlay on top of Main::overlay (taken off first, so it is there once) or takes it off.
@@ -56,6 +58,8 @@ public:
 
 private:
     void mark(const std::string& peer, const platform::geom::Rectangle& rect, uint32_t color);
+
+    static std::shared_ptr<NetworkDebugDraw>& slot();
 
     bool _enabled = false;
 };

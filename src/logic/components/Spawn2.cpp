@@ -5,9 +5,11 @@
 #include "events/DespawnEvent.h"
 #include "events/SpawnEvent.h"
 #include "game/Level.h"
+#include "game/World.h"
 #include "logic/components/PlayAccess.h"
 #include "platform/runtime/Log.h"
 #include "platform/runtime/NumberFormat.h"
+#include "server/IMultiplayerController.h"
 #include "util/UUID.h"
 
 #include <algorithm>
@@ -16,7 +18,14 @@ namespace logic::components {
 
 namespace {
 constexpr int PAWN = 2;
+
+// The running multiplayer game's controller; null in a game played alone.
+std::shared_ptr<server::IMultiplayerController> multiplayer()
+{
+    auto* world = PlayAccess::world();
+    return world ? world->multiplayer : nullptr;
 }
+} // namespace
 
 void Spawn2::construct(IBehaviorHost& host, const Value* data)
 {
@@ -114,8 +123,11 @@ void Spawn2::evaluate(const EntityPtr& entity, int value, int inputIndex)
         cls->dispatchEvent(spawnedEvent);
         prune();
         spawned.push_back({made, level});
-        // A spawned pawn belongs to the player whose pawn spawned it; the multiplayer layer announces it.
-        if (!_legacy && made->get_isPawn() && firing) made->isMine = firing->isMine;
+        // A spawned pawn belongs to the player whose pawn spawned it; the other players are told of it.
+        if (!_legacy && made->get_isPawn()) {
+            if (firing) made->isMine = firing->isMine;
+            if (auto peers = multiplayer()) peers->dynamicPawnSpawn(made, x, y);
+        }
         if (_legacy) QLOG("...new spawn created ");
     }
     evaluateOutputs(keep, value, 0);
@@ -140,6 +152,8 @@ void Spawn2::remove(const Spawned& record)
     if (!e || !PlayAccess::inPlay(*e, level.get())) return;
     auto cls = e->get_entityClassPtr();
     level->removeEntity(e);
+    // Out of the replication tables too, so that no state reads it and later players get no spawn of it.
+    if (auto peers = multiplayer()) peers->cleanupNetworking(e);
     events::DespawnEvent despawned(e);
     cls->dispatchEvent(despawned);
     if (_legacy)

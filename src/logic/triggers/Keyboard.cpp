@@ -5,6 +5,7 @@
 #include "logic/SavedKey.h"
 #include "logic/triggers/KeyboardProperties.h"
 #include "ui/KeyHandler.h"
+#include "util/NetworkDebugDraw.h"
 
 namespace logic::triggers {
 
@@ -85,6 +86,7 @@ void Keyboard::evaluate(const EntityPtr& entity, int value, int inputIndex)
         state = entity->peerController ? ui::KeyHandler::remoteKeyState(*entity->peerController, _keyCode) : nullptr;
         if (!state || !state->active) return;
         keyDown = state->down;
+        util::NetworkDebugDraw::get_instance()->eventHandled(*entity->peerController);
         isLocal = false;
     }
     if (isLocal && !Node::get_active()) return;

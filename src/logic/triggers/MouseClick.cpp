@@ -11,6 +11,12 @@
 #include "platform/display/Sprite.h"
 #include "platform/events/MouseEvent.h"
 #include "platform/runtime/Log.h"
+#include "platform/serial/Serializer.h"
+#include "server/CurrentLevel.h"
+#include "server/IMultiplayerController.h"
+#include "server/PeerMsg.h"
+#include "server/PeerMsgMouse.h"
+#include "util/NetworkRegistry.h"
 
 #include <algorithm>
 
@@ -47,6 +53,18 @@ bool isRemotePawnOf(const core::IEntity& entity)
 // MouseClick nodes constructed and not yet cleaned up: the last one to go empties the shared tables.
 int liveMouseClickNodes = 0;
 
+bool isOwnPawn(const core::IEntity& entity)
+{
+    const auto* cls = entity.get_entityClass();
+    return cls && cls->get_replicationPolicy() == 2 && entity.isMine;
+}
+
+// Peers' clicks received and not fired yet.
+int pendingNetClicks()
+{
+    return util::NetworkRegistry::get_instance().netClickEvents;
+}
+
 } // namespace
 
 const std::map<std::string, int>& MouseClick::eventMap()
@@ -70,7 +88,6 @@ void MouseClick::resetShared()
     spriteToEntity.clear();
     lastGlobalEvent.clear();
     lastEventFrame = 0;
-    netClickEvents = 0;
 }
 
 void MouseClick::construct(IBehaviorHost& host, const Value* data)
@@ -138,7 +155,7 @@ void MouseClick::removeGlobalListeners()
 bool MouseClick::get_active() const
 {
     if (global && !globalClicksHandled) const_cast<MouseClick*>(this)->initGlobalListener();
-    return Node::get_active() || netClickEvents > 0;
+    return Node::get_active() || pendingNetClicks() > 0;
 }
 
 void MouseClick::reset(bool flag)
@@ -257,6 +274,7 @@ void MouseClick::mouseHandler(platform::events::Event& event)
     mouseEvents.set(entity, event.type());
     lastEventFrame = Game::frame();
     set_active(true);
+    if (isOwnPawn(*entity)) replicateClick(clickIndex(event.type()), entity.get());
 }
 
 void MouseClick::mouseHandlerGlobal(platform::events::Event& event)
@@ -268,14 +286,41 @@ void MouseClick::mouseHandlerGlobal(platform::events::Event& event)
     lastEventFrame = Game::frame();
     lastGlobalEvent = event.type();
     set_active(true);
+    replicateClick(index, nullptr);
+}
+
+void MouseClick::replicateClick(int eventIndex, const core::IEntity* entity)
+{
+    auto* world = Game::world();
+    auto peers = world ? world->multiplayer : nullptr;
+    if (!networkEnabled || !peers) return;
+    const bool globalClick = entity == nullptr;
+    const int entityId = entity ? entity->get_id() : 0;
+    QLOG("replicate CLICK type:", eventIndex, " global:", globalClick, " target:", entityId);
+    auto& ids = peers->objectIds();
+    auto msg = server::PeerMsg::create(server::PeerMsg::MOUSE_CLICK, server::CurrentLevel::id().value_or(0), ids);
+    msg.data = platform::serial::Serializer(ids).serialize(
+        server::PeerMsgMouse::create(eventIndex, globalClick, entityId, ids));
+    peers->broadcast(msg, server::PeerMsg::deliveryFlag(server::PeerMsg::MOUSE_CLICK));
 }
 
 void MouseClick::trigger(const EntityPtr& entity, double time)
 {
-    if (!Node::get_active() && netClickEvents <= 0) return;
+    if (!Node::get_active() && pendingNetClicks() <= 0) return;
     // A pawn steered by another player reacts only to that player's clicks, which come through the
-    // multiplayer session.
-    if (isRemotePawnOf(*entity)) return;
+    // multiplayer session; a click stays stored until the pawn it was aimed at is polled.
+    if (isRemotePawnOf(*entity)) {
+        if (Node::get_active() || pendingNetClicks() <= 0) return;
+        auto& registry = util::NetworkRegistry::get_instance();
+        const std::string peer = entity->peerController.value_or("");
+        auto click = registry.netMouseClicks.find(peer);
+        if (click == registry.netMouseClicks.end() || click->second.entityId != entity->get_id()) return;
+        const int index = click->second.event;
+        registry.takeNetClick(peer);
+        QLOG("fire remote mouse event ", index, " of ", peer, " for entity:", entity->toString());
+        evaluate(entity, 1, index);
+        return;
+    }
     if (!Node::get_active()) return;
     if (global) {
         if (lastEventFrame + 1 < Game::frame()) {

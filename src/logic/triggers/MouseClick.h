@@ -42,8 +42,6 @@ public:
         spriteToEntity;
     static inline std::string lastGlobalEvent;
     static inline int lastEventFrame = 0;
-    // Peers' clicks received and not fired yet (raised by the multiplayer registry).
-    static inline int netClickEvents = 0;
     // Empties the shared tables (a new game, or between tests).
     static void resetShared();
 
@@ -61,6 +59,9 @@ public:
     void despawnHandler(platform::events::Event& event);
     void mouseHandler(platform::events::Event& event);
     void mouseHandlerGlobal(platform::events::Event& event);
+    // Sends a click of this player (on its own pawn, or anywhere when `entity` is null) to the other players,
+    // when the class is networked and a multiplayer game runs.
+    void replicateClick(int eventIndex, const core::IEntity* entity);
 
     bool global = false;
     bool rightClick = false;

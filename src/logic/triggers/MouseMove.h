@@ -1,6 +1,7 @@
 #pragma once
 // Sends the pointer position on "x" and "y" in every frame in which the pointer has moved: the level's pointer
-// point, the same pair for every entity of the class.
+// point, the same pair for every entity of the class. A pawn of another player follows that player's pointer
+// instead, as the multiplayer session reports it.
 
 #include "logic/Node.h"
 
@@ -9,6 +10,8 @@ namespace logic::triggers {
 class MouseMove : public Node {
 public:
     inline static const std::string TYPE = "logic.triggers.MouseMove";
+    // The replication policy of a class whose entities are players' pawns.
+    static constexpr int PAWN = 2;
 
     void construct(IBehaviorHost& host, const Value* data) override;
     // Starts the level's pointer tracking on the first poll after a reset; active while the pointer moved.

@@ -2,10 +2,16 @@
 
 namespace platform::net {
 
-ExternalInterface::State& ExternalInterface::state()
+ExternalInterface::Bridge& ExternalInterface::state()
 {
-    static State s;
+    static Bridge s;
     return s;
+}
+
+ExternalInterface::Bridge ExternalInterface::exchangeBridge(Bridge next)
+{
+    std::swap(state(), next);
+    return next;
 }
 
 bool ExternalInterface::available()
@@ -44,7 +50,7 @@ void ExternalInterface::setPage(Page page)
 
 void ExternalInterface::reset()
 {
-    state() = State();
+    state() = Bridge();
 }
 
 } // namespace platform::net

@@ -28,17 +28,22 @@ public:
     // What the page does: runs a registered callback (null when there is none).
     static Value invokeCallback(const std::string& name, const std::vector<Value>& args = {});
 
-    // Attaches a page (empty detaches it) and forgets nothing else.
+    // Attaches a page (empty detaches it) and forgets nothing else. The program attaches none.
     static void setPage(Page page);
     // Forgets the page and every callback.
     static void reset();
 
-private:
-    struct State {
+    // The bridge's whole state: one page and one callback table per client. A process that plays several
+    // clients keeps one per client and exchanges it in while that client runs.
+    struct Bridge {
         Page page;
         std::map<std::string, Callback> callbacks;
     };
-    static State& state();
+    // Installs `next` and returns the state that was installed.
+    static Bridge exchangeBridge(Bridge next);
+
+private:
+    static Bridge& state();
 };
 
 } // namespace platform::net
