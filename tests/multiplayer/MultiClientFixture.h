@@ -4,8 +4,9 @@
 // fetching their connection information through the real REST client from the loopback service.
 //
 // The game: a Pawn class "Hero" (moving body; a Keyboard on the right arrow, a MouseMove and a MouseClick,
-// each into a recorder) and a Shared class "Crate" (moving body; a Keyboard on "S" adds 1 to a Shared Block,
-// which feeds a recorder). Its level 7 places two heroes (10 and 11) and one crate (20).
+// each into a recorder, and a Keyboard on space into a Spawn of one more hero at (160, 64)) and a Shared class "Crate"
+// (moving body; a Keyboard on "S" adds 1 to a Shared Block, which feeds a recorder). Its level 7 places two heroes (10
+// and 11) and one crate (20).
 //
 // Each world is stepped by the test with its client's context current (its enter-frame listener is taken off
 // the broadcast, which would step every world under one context).
@@ -21,6 +22,7 @@
 #include "game/World.h"
 #include "logic/Node.h"
 #include "logic/NodeRegistry.h"
+#include "logic/components/ComponentNodes.h"
 #include "logic/multiplayer/MultiplayerNodes.h"
 #include "logic/triggers/MouseClick.h"
 #include "logic/triggers/TriggerNodes.h"
@@ -107,6 +109,7 @@ protected:
     static constexpr int LEVEL = 7;
     static constexpr int RIGHT_KEY = 39;
     static constexpr int S_KEY = 83;
+    static constexpr int SPACE_KEY = 32;
     // A frame every 33 ms, as the program processes them on a 60 Hz stage.
     static constexpr int TICK_MS = 33;
 
@@ -115,6 +118,7 @@ protected:
         nettest::bindClientStatics();
         logic::triggers::registerTriggerNodes();
         logic::multiplayer::registerMultiplayerNodes();
+        logic::components::registerComponentNodes();
         if (!logic::NodeRegistry::instance().has(Recorder::TYPE))
             logic::NodeRegistry::instance().registerType<Recorder>(Recorder::TYPE, "Recorder", "Tests");
         Recorder::hits.clear();
@@ -252,10 +256,13 @@ protected:
                                     node("clicks", "logic.triggers.MouseClick", 0, 4, {}, 0, 80),
                                     node("heroKeys", Recorder::TYPE, 4, 0, {}, 300, 0),
                                     node("heroPointer", Recorder::TYPE, 4, 0, {}, 300, 40),
-                                    node("heroClicks", Recorder::TYPE, 4, 0, {}, 300, 80)}),
+                                    node("heroClicks", Recorder::TYPE, 4, 0, {}, 300, 80),
+                                    node("spawnKey", "logic.triggers.Keyboard", 0, 2, {{"keyCode", SPACE_KEY}}, 0, 120),
+                                    node("spawner", "logic.components.Spawn2", 3, 1,
+                                         {{"entityClassId", HERO}, {"spawnX", 160}, {"spawnY", 64}}, 150, 120)}),
                       Value::array({link("keys", 0, "heroKeys", 0), link("keys", 1, "heroKeys", 1),
                                     link("pointer", 0, "heroPointer", 0), link("pointer", 1, "heroPointer", 1),
-                                    link("clicks", 0, "heroClicks", 0)})));
+                                    link("clicks", 0, "heroClicks", 0), link("spawnKey", 0, "spawner", 2)})));
         c.classes.push_back(
             makeClass(*c.world, CRATE, "Crate", util::ReplicationPolicy::Shared,
                       Value::array({node("crateKeys", "logic.triggers.Keyboard", 0, 2, {{"keyCode", S_KEY}}),

@@ -10,6 +10,8 @@ using platform::net::ExternalInterface;
 
 namespace {
 
+using Value = PageStandIn::Value;
+
 bool allStrings(const Value& list)
 {
     return list.is_array() && std::all_of(list.begin(), list.end(), [](const Value& v) { return v.is_string(); });
@@ -21,7 +23,7 @@ bool iceRecord(const Value& r)
            r["username"].is_string() && r.contains("credential") && r["credential"].is_string();
 }
 
-std::string eventText(const Value& event)
+std::string signalText(const Value& event)
 {
     return platform::runtime::Json::stringify(event);
 }
@@ -85,9 +87,9 @@ PageStandIn::Value PageStandIn::onCall(int client, const std::string& name, cons
             present.push_back(Value{{"uuid", c.peerId}});
             if (static_cast<int>(i) != client)
                 queue(static_cast<int>(i), "onWebsocketMsg",
-                      {eventText(Value{{"type", "join"}, {"from", self.peerId}})});
+                      {signalText(Value{{"type", "join"}, {"from", self.peerId}})});
         }
-        queue(client, "onWebsocketMsg", {eventText(Value{{"type", "peers"}, {"peers", present}})});
+        queue(client, "onWebsocketMsg", {signalText(Value{{"type", "peers"}, {"peers", present}})});
     } else if (name == "rtcXirsys.setICE") {
         ice[client] = args[0];
     } else if (name == "rtcXirsys.connectPeer") {
@@ -168,7 +170,7 @@ void PageStandIn::takeAway(int client)
         for (int other = 0; other < static_cast<int>(_clients.size()); ++other) {
             const Client& c = _clients[static_cast<size_t>(other)];
             if (c.onChannel && c.gameId == gone.gameId)
-                queue(other, "onWebsocketMsg", {eventText(Value{{"type", "leave"}, {"from", gone.peerId}})});
+                queue(other, "onWebsocketMsg", {signalText(Value{{"type", "leave"}, {"from", gone.peerId}})});
         }
     }
     closeLinksOf(client);
