@@ -49,13 +49,40 @@ BorderOffsets borderOffsetsOf(TextBorderStyle style)
 // Stands for a line break among a layout's glyphs.
 const BitmapGlyph LINE_BREAK_GLYPH{};
 
-// Two glyphs that take the same place on a line: one can stand in for the other by its tile id alone.
-bool laidOutAlike(const BitmapGlyph* a, const BitmapGlyph* b)
+// Whether the glyph has a picture (and so a tile); a space has none.
+bool hasTile(const BitmapGlyph& g)
 {
-    if (a == b) return true;
-    if (!a || !b || a == &LINE_BREAK_GLYPH || b == &LINE_BREAK_GLYPH) return false;
-    return a->xAdvance == b->xAdvance && a->xOffset == b->xOffset && a->yOffset == b->yOffset &&
-           a->rect.width == b->rect.width && a->rect.height == b->rect.height;
+    return g.rect.width > 0 && g.rect.height > 0;
+}
+
+// Two characters that need the same tiles: both missing from the font, or both glyphs with a picture, or both
+// without one. The new one then takes the old one's tiles, whatever its metrics.
+bool takesTheSameTiles(const BitmapGlyph* a, const BitmapGlyph* b)
+{
+    if (!a || !b) return a == b;
+    if (a == &LINE_BREAK_GLYPH || b == &LINE_BREAK_GLYPH) return a == b;
+    return hasTile(*a) == hasTile(*b);
+}
+
+// Each setter marks the map for drawing; most of a counter's tiles keep their places.
+void showTile(display::Tile& tile, int id, double x, double y)
+{
+    if (tile.id() != id) tile.setId(id);
+    if (tile.x() != x) tile.setX(x);
+    if (tile.y() != y) tile.setY(y);
+}
+
+// The next character of UTF-8 text; plain ASCII without the decoder's call.
+char32_t nextChar(std::string_view bytes, size_t& at)
+{
+    const auto b = static_cast<unsigned char>(bytes[at]);
+    if (b < 0x80) {
+        ++at;
+        return b;
+    }
+    char32_t c;
+    at += Utf8::next(bytes, at, c);
+    return c;
 }
 
 } // namespace
@@ -204,28 +231,84 @@ bool BitmapTextField::relabelInPlace()
     const auto& glyphTiles = _glyphs->tiles();
     const auto& borderTiles = _border->tiles();
     if (glyphTiles.size() != placedCount || borderTiles.size() != border.count * placedCount) return false;
+    // The same walk as the full layout, on the tiles already there.
+    const double lineHeight = _font->lineHeight();
+    const double inv = _size > 0 ? 1.0 / _size : 0.0;
     const std::string_view bytes(_text);
+    double penX = 0, widest = 0;
+    int lines = bytes.empty() ? 0 : 1;
     size_t k = 0, placed = 0;
     for (size_t at = 0; at < bytes.size(); ++k) {
-        char32_t c;
-        at += Utf8::next(bytes, at, c);
+        const char32_t c = nextChar(bytes, at);
         if (k >= _laidOut.size()) return false;
         const BitmapGlyph* g = c == U'\n' ? &LINE_BREAK_GLYPH : _font->glyph(c);
-        if (!laidOutAlike(g, _laidOut[k])) return false;
+        if (!takesTheSameTiles(g, _laidOut[k])) return false;
         _laidOut[k] = g;
-        if (g == &LINE_BREAK_GLYPH || !g || g->rect.width <= 0 || g->rect.height <= 0) continue;
-        _placed[placed].id = g->tileId;
-        glyphTiles[placed]->setId(g->tileId);
-        for (size_t o = 0; o < border.count; ++o) borderTiles[o * placedCount + placed]->setId(g->tileId);
-        ++placed;
+        if (g == &LINE_BREAK_GLYPH) {
+            widest = std::max(widest, penX);
+            penX = 0;
+            ++lines;
+            continue;
+        }
+        if (!g) continue;
+        if (hasTile(*g)) {
+            const Placed p{g->tileId, penX + g->xOffset, (lines - 1) * lineHeight + g->yOffset};
+            _placed[placed] = p;
+            showTile(*glyphTiles[placed], p.id, p.x, p.y);
+            for (size_t o = 0; o < border.count; ++o)
+                showTile(*borderTiles[o * placedCount + placed], p.id,
+                         p.x + border.offsets[o].first * _borderSize * inv,
+                         p.y + border.offsets[o].second * _borderSize * inv);
+            ++placed;
+        }
+        penX += g->xAdvance;
     }
-    return k == _laidOut.size();
+    if (k != _laidOut.size()) return false;
+    widest = std::max(widest, penX);
+    _textWidth = widest * _size;
+    _textHeight = lines * lineHeight * _size;
+    sizeTilemap();
+    return true;
+}
+
+void BitmapTextField::placeTilemap()
+{
+    if (!_ownTilemap) return;
+    // The border reaches left and up only with an outline; the map is moved so that it starts there.
+    const double margin =
+        _borderStyle == TextBorderStyle::OUTLINE || _borderStyle == TextBorderStyle::OUTLINE_FAST ? _borderSize : 0;
+    _glyphs->setX(margin);
+    _glyphs->setY(margin);
+    _border->setX(margin);
+    _border->setY(margin);
+    _tilemap->setX(-margin);
+    _tilemap->setY(-margin);
+}
+
+void BitmapTextField::sizeTilemap()
+{
+    if (!_ownTilemap) return;
+    // The map clips its tiles: make it hold the text and its border (shadow grows right and down only).
+    const double d = _borderSize;
+    double left = 0, top = 0;
+    if (_borderStyle == TextBorderStyle::OUTLINE || _borderStyle == TextBorderStyle::OUTLINE_FAST) left = top = d;
+    double extra = borderOffsetsOf(_borderStyle).count == 0 ? 0 : d;
+    double inkW = 0, inkH = 0;
+    const auto& tileset = *_font->tileset();
+    for (const auto& p : _placed) {
+        const geom::Rectangle* r = tileset.rectAt(p.id);
+        if (!r) continue;
+        inkW = std::max(inkW, (p.x + r->width) * _size);
+        inkH = std::max(inkH, (p.y + r->height) * _size);
+    }
+    _tilemap->setWidth(std::max(1.0, std::ceil(std::max(_textWidth, inkW) + left + extra)));
+    _tilemap->setHeight(std::max(1.0, std::ceil(std::max(_textHeight, inkH) + top + extra)));
 }
 
 void BitmapTextField::layoutGlyphs()
 {
     ++_layoutCount;
-    // A counter's new digits sit where the old ones did: only the tiles' ids change.
+    // A counter's new digits need the tiles the old ones had: they are relabelled and moved in place.
     if (relabelInPlace()) return;
     _layoutCurrent = false;
     _laidOut.clear();
@@ -244,8 +327,7 @@ void BitmapTextField::layoutGlyphs()
     double lineHeight = _font->lineHeight();
     const std::string_view bytes(_text);
     for (size_t at = 0; at < bytes.size();) {
-        char32_t c;
-        at += Utf8::next(bytes, at, c);
+        const char32_t c = nextChar(bytes, at);
         if (c == U'\n') {
             _laidOut.push_back(&LINE_BREAK_GLYPH);
             widest = std::max(widest, penX);
@@ -256,8 +338,7 @@ void BitmapTextField::layoutGlyphs()
         const BitmapGlyph* g = _font->glyph(c);
         _laidOut.push_back(g);
         if (!g) continue; // characters the font lacks are skipped
-        if (g->rect.width > 0 && g->rect.height > 0)
-            _placed.push_back({g->tileId, penX + g->xOffset, (lines - 1) * lineHeight + g->yOffset});
+        if (hasTile(*g)) _placed.push_back({g->tileId, penX + g->xOffset, (lines - 1) * lineHeight + g->yOffset});
         penX += g->xAdvance;
     }
     widest = std::max(widest, penX);
@@ -286,27 +367,8 @@ void BitmapTextField::layoutGlyphs()
                                                  : std::optional<geom::ColorTransform>(_borderColorXform));
     _border->setVisible(border.count > 0);
 
-    if (_ownTilemap) {
-        // The map clips its tiles: make it hold the text and its border (shadow grows right and down only).
-        double left = 0, top = 0;
-        if (_borderStyle == TextBorderStyle::OUTLINE || _borderStyle == TextBorderStyle::OUTLINE_FAST) left = top = d;
-        double extra = border.count == 0 ? 0 : d;
-        _glyphs->setX(left);
-        _glyphs->setY(top);
-        _border->setX(left);
-        _border->setY(top);
-        _tilemap->setX(-left);
-        _tilemap->setY(-top);
-        double inkW = 0, inkH = 0;
-        for (const auto& p : _placed) {
-            const geom::Rectangle* r = _font->tileset()->rectAt(p.id);
-            if (!r) continue;
-            inkW = std::max(inkW, (p.x + r->width) * _size);
-            inkH = std::max(inkH, (p.y + r->height) * _size);
-        }
-        _tilemap->setWidth(std::max(1.0, std::ceil(std::max(_textWidth, inkW) + left + extra)));
-        _tilemap->setHeight(std::max(1.0, std::ceil(std::max(_textHeight, inkH) + top + extra)));
-    }
+    placeTilemap();
+    sizeTilemap();
     _layoutCurrent = true;
     invalidate();
 }

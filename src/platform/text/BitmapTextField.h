@@ -79,10 +79,14 @@ private:
     // A change of font, size, colour or border: the next layout starts afresh.
     void restyled();
     void layoutGlyphs();
-    // Gives the tiles the new text's glyphs in place when it lays out exactly as the last text did (as many
-    // characters, each with the same metrics as the one before it at its place: a counter's digits). False, with
-    // the tiles possibly half relabelled, when it does not; a full layout follows then.
+    // Lays the new text out on the tiles already there when it needs exactly those (as many characters, each
+    // with a picture where the one before it at its place had one: a counter's digits). False, with the tiles
+    // possibly half changed, when it does not; a full layout follows then.
     bool relabelInPlace();
+    // Places the field's own tile map and its containers for the border style, and sizes it around the
+    // laid-out glyphs and their border.
+    void placeTilemap();
+    void sizeTilemap();
     // Shows tile `index` of `container` as glyph tile `id` at (x, y), reusing the tile there or a spare one.
     void placeTile(display::TileContainer& container, size_t index, int id, double x, double y);
     // Keeps the first `count` tiles of `container`; the others go to the spares.
