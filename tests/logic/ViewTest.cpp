@@ -227,36 +227,36 @@ TEST_F(ViewTest, PointerEventsHoverPressDragAndReleaseTheNode)
         return false;
     };
     // Hovering the body shows the selection frame; leaving hides it.
-    stage->handleSdlEvent(testsupport::mouseMotion(130, 60));
+    stage->handleInput(testsupport::mouseMotion(130, 60));
     EXPECT_TRUE(frameShown());
-    stage->handleSdlEvent(testsupport::mouseMotion(400, 300));
+    stage->handleInput(testsupport::mouseMotion(400, 300));
     EXPECT_FALSE(frameShown());
 
     // A click selects, a second click deselects.
     for (bool selected : {true, false}) {
-        stage->handleSdlEvent(testsupport::mouseMotion(130, 60));
-        stage->handleSdlEvent(testsupport::mouseButton(true, 130, 60));
-        stage->handleSdlEvent(testsupport::mouseButton(false, 130, 60));
+        stage->handleInput(testsupport::mouseMotion(130, 60));
+        stage->handleInput(testsupport::mouseButton(true, 130, 60));
+        stage->handleInput(testsupport::mouseButton(false, 130, 60));
         EXPECT_EQ(a->get_selected(), selected);
         EXPECT_FALSE(logic::Node::dragging);
     }
 
     // Pressed and moved beyond the threshold: the node follows the frames and drops on the grid.
-    stage->handleSdlEvent(testsupport::mouseButton(true, 130, 60));
+    stage->handleInput(testsupport::mouseButton(true, 130, 60));
     EXPECT_TRUE(logic::Node::dragging);
-    stage->handleSdlEvent(testsupport::mouseMotion(180, 110));
+    stage->handleInput(testsupport::mouseMotion(180, 110));
     frame(100);
     EXPECT_EQ(a->sprite->x(), 140);
     EXPECT_EQ(a->sprite->y(), 82);
-    stage->handleSdlEvent(testsupport::mouseMotion(230, 160));
+    stage->handleInput(testsupport::mouseMotion(230, 160));
     frame(200);
-    stage->handleSdlEvent(testsupport::mouseButton(false, 230, 160));
+    stage->handleInput(testsupport::mouseButton(false, 230, 160));
     EXPECT_FALSE(logic::Node::dragging);
     EXPECT_EQ(a->sprite->x(), 180);
     EXPECT_EQ(a->sprite->y(), 128);
     EXPECT_FALSE(a->get_selected()) << "a drag is no click";
     // Released: later frames and moves leave it where it dropped.
-    stage->handleSdlEvent(testsupport::mouseMotion(20, 20));
+    stage->handleInput(testsupport::mouseMotion(20, 20));
     frame(300);
     EXPECT_EQ(a->sprite->x(), 180);
     EXPECT_EQ(a->sprite->y(), 128);

@@ -111,9 +111,9 @@ TEST_F(MultiClientTest, KeysPointerClicksAndSharedValuesArriveOnTheOtherClient)
     const int copy11 = copyOf(b, a, 11);
     ASSERT_TRUE(copy10 < 0 && copy11 < 0);
     Recorder::hits.clear();
-    in(a, [&] { return stage->handleSdlEvent(testsupport::key(true, SDLK_RIGHT)); });
+    in(a, [&] { return stage->handleInput(testsupport::key(true, SDLK_RIGHT)); });
     ticks(4);
-    in(a, [&] { return stage->handleSdlEvent(testsupport::key(false, SDLK_RIGHT)); });
+    in(a, [&] { return stage->handleInput(testsupport::key(false, SDLK_RIGHT)); });
     ticks(4);
     // On A its own heroes, on B only A's two heroes: down, then up.
     EXPECT_EQ(hitsOn("heroKeys", 1), (std::vector<Hit>{{1, 10, 0, 1}, {1, 10, 1, 1}, {1, 11, 0, 1}, {1, 11, 1, 1}}));
@@ -126,7 +126,7 @@ TEST_F(MultiClientTest, KeysPointerClicksAndSharedValuesArriveOnTheOtherClient)
     // The pointer: A's pointer position reaches A's heroes on B. A first position is handed out as it came and
     // settles at once, so the first of A's heroes polled takes it.
     Recorder::hits.clear();
-    in(a, [&] { return stage->handleSdlEvent(testsupport::mouseMotion(140, 96)); });
+    in(a, [&] { return stage->handleInput(testsupport::mouseMotion(140, 96)); });
     ticks(8);
     std::vector<Hit> ofCopies;
     for (const auto& h : hitsOn("heroPointer", 2))
@@ -146,9 +146,9 @@ TEST_F(MultiClientTest, KeysPointerClicksAndSharedValuesArriveOnTheOtherClient)
 
     // "S" on A adds one to A's crate's shared value; B's crate node receives the same number.
     Recorder::hits.clear();
-    in(a, [&] { return stage->handleSdlEvent(testsupport::key(true, SDLK_s)); });
+    in(a, [&] { return stage->handleInput(testsupport::key(true, SDLK_s)); });
     ticks(4);
-    in(a, [&] { return stage->handleSdlEvent(testsupport::key(false, SDLK_s)); });
+    in(a, [&] { return stage->handleInput(testsupport::key(false, SDLK_s)); });
     ticks(4);
     EXPECT_EQ(hitsOn("crateScore", 1), (std::vector<Hit>{{1, 20, 0, 1}}));
     EXPECT_EQ(hitsOn("crateScore", 2), (std::vector<Hit>{{2, 20, 0, 1}}));
