@@ -65,6 +65,8 @@ public:
     // Bucket keys of the spatial hash holding the entity and how many of them are valid; written by the hash only.
     std::vector<int> buckets;
     int bucketCount = 0;
+    // The layer key the hash filed the entity under, so a move re-files it there whatever key its caller names.
+    int bucketLayer = 0;
     // The entity's body object, null while it has none.
     std::shared_ptr<IPhysics> physics;
     // Peer id of the remote player who steers this entity as a pawn; none when no remote player does.

@@ -82,6 +82,7 @@ void SceneGraph::insert(core::IEntity& entity, int layerKey)
     entityBounds(entity, _aabb);
     int count = bucketsForRect(_aabb, _cachedBucketArray);
     entity.bucketCount = count;
+    entity.bucketLayer = layerKey;
     if (entity.buckets.size() < size_t(count)) entity.buckets.resize(size_t(count));
     for (int i = 0; i < count; ++i) {
         int k = _cachedBucketArray[size_t(i)];
@@ -92,6 +93,8 @@ void SceneGraph::insert(core::IEntity& entity, int layerKey)
 
 void SceneGraph::remove(core::IEntity& entity, int layerKey)
 {
+    // A filed entity leaves the layer it was filed under: a stale entry would hand out an entity that is gone.
+    if (entity.bucketCount > 0) layerKey = entity.bucketLayer;
     for (int i = 0; i < entity.bucketCount && size_t(i) < entity.buckets.size(); ++i) {
         auto bucket = graph.find(entity.buckets[size_t(i)]);
         if (bucket != graph.end()) bucket->second.remove(entity, layerKey);
@@ -108,6 +111,9 @@ void SceneGraph::update(core::IEntity& entity, int layerKey)
         changed = entity.buckets[size_t(i)] != _cachedBucketArray[size_t(i)];
     }
     if (!changed) return;
+    // The render surface decides the layer key when it files the entity (background entities under 0, a class
+    // without a layer under 1); a move keeps that key.
+    if (entity.bucketCount > 0) layerKey = entity.bucketLayer;
     remove(entity, layerKey);
     insert(entity, layerKey);
 }

@@ -34,9 +34,9 @@ public:
     int bucketsForRect(const platform::geom::Rectangle& rect, std::vector<int>& out);
 
     void insert(core::IEntity& entity, int layerKey);
-    // Must be given the layer key the entity was filed under.
+    // Takes a filed entity out of the layer it was filed under (layerKey counts only for one not filed).
     void remove(core::IEntity& entity, int layerKey);
-    // Re-files the entity when the keys it touches changed.
+    // Re-files the entity when the keys it touches changed, under the layer key it was filed with.
     void update(core::IEntity& entity, int layerKey);
     // The entities filed in the rectangle's buckets, each once, grouped by ascending layer key: with
     // `background` those under key 0 only, else those under the game layers. Written to out from index 0;

@@ -233,3 +233,27 @@ TEST_F(SceneGraphFiling, PrintTreeListsBucketsLayersAndNames)
 }
 
 } // namespace
+
+TEST_F(SceneGraphFiling, AMoveAndARemovalKeepToTheLayerTheEntityWasFiledUnder)
+{
+    // The surface files a class without a layer under key 1 and background entities under 0, while a moving
+    // entity names its class's layer: whatever key a move or a removal names, no entry may stay behind.
+    struct Case {
+        int filedUnder;
+        int named;
+    };
+    for (Case c : {Case{1, 0}, Case{0, 2}, Case{3, 3}}) {
+        SceneGraph hash;
+        FixtureEntity e(1, &cls, 10, 10);
+        hash.insert(e, c.filedUnder);
+        e.displayPos.x = 200;
+        hash.update(e, c.named);
+        ASSERT_EQ(e.bucketCount, 1) << c.filedUnder << "/" << c.named;
+        auto* filed = hash.graph.at(93).layerAt(c.filedUnder);
+        EXPECT_TRUE(filed && filed->has(e)) << c.filedUnder << "/" << c.named;
+        hash.remove(e, c.named);
+        for (const auto& [key, bucket] : hash.graph)
+            for (const auto& layer : bucket.layers)
+                EXPECT_FALSE(layer && layer->has(e)) << "bucket " << key << ", " << c.filedUnder << "/" << c.named;
+    }
+}
