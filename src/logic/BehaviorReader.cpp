@@ -100,6 +100,8 @@ void BehaviorReader::read(IBehaviorHost& host, const Value& json, bool regenerat
     std::vector<NodePtr> created;
     std::vector<NodePtr> renumbered;
     std::vector<std::string> newBundleIds;
+    // Nodes whose record lists its ports (and so may name them by ids of their own).
+    std::vector<NodePtr> listedPorts;
 
     // 3. Envelope.
     const Json::Value* graph = nullptr;
@@ -163,6 +165,7 @@ void BehaviorReader::read(IBehaviorHost& host, const Value& json, bool regenerat
         auto storedId = storedText(Json::find(record, "id"));
         node->set_id(storedId);
         created.push_back(node);
+        if (Json::find(record, "inputs") || Json::find(record, "outputs")) listedPorts.push_back(node);
 
         if (regenerateIds) {
             renumbered.push_back(node);
@@ -344,6 +347,23 @@ void BehaviorReader::read(IBehaviorHost& host, const Value& json, bool regenerat
             }
             out->set_outputPort(port);
             port->set_nodeGroupOutput(out);
+        }
+    }
+
+    // 12. Stored port ids. A graph with kept ids may still give its ports the ids of its port lists; links and
+    // bundle ports are joined by now, so the ports take the ids derived from their nodes, which is all a save
+    // writes and the next read knows. Renamed here, a bound bundle input or output node follows (updateId).
+    if (!regenerateIds) {
+        for (const auto& node : listedPorts) {
+            if (node->isCleanedUp()) continue;
+            for (auto* ports : {&node->inputs, &node->outputs}) {
+                for (size_t i = 0; i < ports->size(); ++i) {
+                    Port& port = *(*ports)[i];
+                    const std::string derived =
+                        node->get_id() + (port.flow == Port::INPUT ? "i" : "o") + std::to_string(i);
+                    if (port.get_id() != derived) port.updateId(node->get_id(), static_cast<int>(i));
+                }
+            }
         }
     }
 }

@@ -278,5 +278,39 @@ TEST_F(ReaderTest, RoundTripsGiveEqualTexts)
     }
 }
 
+TEST_F(ReaderTest, StoredPortListsInASchema2GraphSurviveASaveAndReload)
+{
+    // A schema-2 graph whose nodes still carry their port lists: links and the bundle input name those ports.
+    const char* text = R"({"data":{"behavior":{"v":"2","nodes":[
+        {"inputCount":0,"outputCount":1,"behaviorType":"test.Pulse","x":0,"y":0,"group":"","id":"p","value":6,"outputs":[{"id":"14"}]},
+        {"inputCount":3,"outputCount":1,"behaviorType":"test.Recorder","x":100,"y":0,"group":"","id":"r","tag":"r","quiet":true,"inputs":[{"id":"9"},{"id":"10"},{"id":"11"}],"outputs":[{"id":"12"}]},
+        {"inputCount":1,"outputCount":0,"behaviorType":"logic.NodeGroup","x":100,"y":80,"group":"","id":"g","inputs":[{"id":"20"}]},
+        {"inputCount":0,"outputCount":1,"behaviorType":"logic.NodeGroupInput","x":0,"y":0,"group":"g","id":"gin","portId":"20","tag":"in","outputs":[{"id":"21"}]},
+        {"inputCount":3,"outputCount":1,"behaviorType":"test.Recorder","x":50,"y":0,"group":"g","id":"inner","tag":"inner","quiet":true,"inputs":[{"id":"22"},{"id":"23"},{"id":"24"}]}],
+      "links":[{"input_id":"10","output_id":"14"},{"input_id":"20","output_id":"14"},{"input_id":"22","output_id":"21"}]}}})";
+    const std::vector<Hit> expected{{"r", 6, 1, 1}, {"inner", 6, 0, 1}};
+    read(Json::parse(text));
+    cls->think(entity, 0);
+    EXPECT_EQ(hits(), expected);
+    const std::string first = saved();
+    // Written with the ports' own ids, which the next read derives again.
+    const Value written = Json::parse(first)["behavior"]["links"];
+    ASSERT_EQ(written.size(), 3u);
+    for (const auto& l : written) {
+        EXPECT_TRUE(std::regex_match(l["input_id"].get<std::string>(), std::regex("(r|g|inner)i[0-9]"))) << l;
+        EXPECT_TRUE(std::regex_match(l["output_id"].get<std::string>(), std::regex("(p|gin)o0"))) << l;
+    }
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        cls->cleanupBehaviors();
+        hits().clear();
+        read(Value{{"data", Json::parse(first)}});
+        EXPECT_EQ(cls->behaviorComponent->links.size(), 3u);
+        cls->think(entity, 0);
+        EXPECT_EQ(hits(), expected);
+        EXPECT_EQ(saved(), first);
+    }
+}
+
 } // namespace
 } // namespace graphtest
