@@ -195,7 +195,7 @@ void BM_WriteGraph(benchmark::State& state)
     cls.addBehaviorsFromJSON(Json::parse(text()));
     size_t length = 0;
     for (auto _ : state) {
-        std::string out = Json::stringify(cls.behaviorComponent->document());
+        std::string out = cls.behaviorComponent->text();
         length = out.size();
         benchmark::DoNotOptimize(out);
     }

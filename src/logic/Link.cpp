@@ -91,10 +91,22 @@ bool Link::canConnect(Port* in, Port* out) const
 
 Link::Value Link::data(Value record) const
 {
-    if (!record.is_object()) record = Value::object();
-    record["input_id"] = input ? Value(input->get_id()) : Value(nullptr);
-    record["output_id"] = output ? Value(output->get_id()) : Value(nullptr);
-    return record;
+    SavedRecord fields;
+    fields.values(record);
+    writeData(fields);
+    return fields.toValue();
+}
+
+void Link::writeData(SavedRecord& record) const
+{
+    if (input)
+        record.text("input_id", input->get_id());
+    else
+        record.value("input_id", nullptr);
+    if (output)
+        record.text("output_id", output->get_id());
+    else
+        record.value("output_id", nullptr);
 }
 
 void Link::cleanup()

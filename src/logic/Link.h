@@ -4,6 +4,7 @@
 // the ports; `input` and `output` are back-links that cleanup clears. In the editor a link is drawn as a curve
 // and made by dragging from a port.
 
+#include "logic/SavedRecord.h"
 #include "platform/runtime/Json.h"
 
 #include <memory>
@@ -77,6 +78,8 @@ public:
     bool setTargetPort(Port* port);
     bool canConnect(Port* input, Port* output) const;
     Value data(Value record = nullptr) const;
+    // Puts "input_id" and "output_id" into `record` (data() is built from it).
+    void writeData(SavedRecord& record) const;
     void cleanup();
     bool isComplete() const { return input && output; }
     std::string toString() const;

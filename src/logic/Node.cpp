@@ -303,17 +303,23 @@ void Node::restoreKey(const SavedKey& key, const Value& data)
 
 Node::Value Node::data(Value obj) const
 {
-    if (!obj.is_object()) obj = Value::object();
-    obj["inputCount"] = inputCount;
-    obj["outputCount"] = outputCount;
-    obj["name"] = name ? Value(*name) : Value(nullptr);
-    obj["behaviorType"] = behaviorType ? Value(*behaviorType) : Value(nullptr);
-    obj["x"] = sprite ? sprite->x() : 0.0;
-    obj["y"] = sprite ? sprite->y() : 0.0;
-    obj["group"] = _group ? Value(*_group) : Value(nullptr);
-    obj["id"] = _id;
-    for (const auto& key : _savedKeys) obj[key.key] = key.read(*this);
-    return obj;
+    SavedRecord record;
+    record.values(obj);
+    writeData(record);
+    return record.toValue();
+}
+
+void Node::writeData(SavedRecord& record) const
+{
+    record.integer("inputCount", inputCount);
+    record.integer("outputCount", outputCount);
+    record.text("name", name);
+    record.text("behaviorType", behaviorType);
+    record.number("x", sprite ? sprite->x() : 0.0);
+    record.number("y", sprite ? sprite->y() : 0.0);
+    record.text("group", _group);
+    record.text("id", _id);
+    for (const auto& key : _savedKeys) record.value(key.key, key.read(*this));
 }
 
 void Node::registerForReset()

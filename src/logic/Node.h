@@ -8,6 +8,7 @@
 // its names and defaults, the base construction (initNode), then its own steps.
 
 #include "logic/SavedKey.h"
+#include "logic/SavedRecord.h"
 #include "platform/events/Connection.h"
 #include "platform/runtime/Json.h"
 #include "util/OrderedMap.h"
@@ -133,7 +134,11 @@ public:
 
     // ---- saved keys ----
     void serializable(const Value* data, std::vector<SavedKey> keys);
-    virtual Value data(Value obj = nullptr) const;
+    // The node's JSON object; the keys already in `obj` come first. Built from writeData.
+    Value data(Value obj = nullptr) const;
+    // Puts the node's saved keys into `record`: the common keys, then the saved keys in order. A node type that
+    // stores more sets its own keys before or after calling the base (a key set twice keeps its first place).
+    virtual void writeData(SavedRecord& record) const;
 
     // ---- life ----
     virtual void validate() { }

@@ -11,6 +11,7 @@
 #include "server/RESTClientEvent.h"
 
 #include <algorithm>
+#include <type_traits>
 #include <vector>
 
 namespace model {
@@ -94,20 +95,49 @@ Json::Value BehaviorComponent::document() const
     return doc;
 }
 
+std::string BehaviorComponent::text() const
+{
+    std::string out;
+    // About 200 bytes a node and 40 a link: one allocation for most graphs.
+    out.reserve(64 + nodes.size() * 256 + links.size() * 48);
+    // One record reused for every entry, so that its room is made once.
+    logic::SavedRecord record;
+    auto printList = [&](const auto& set) {
+        bool first = true;
+        for (const auto& [key, entry] : set) {
+            if constexpr (std::is_same_v<std::decay_t<decltype(*entry)>, logic::Link>)
+                if (!entry->isComplete()) continue;
+            if (!first) out.push_back(',');
+            first = false;
+            record.clear();
+            entry->writeData(record);
+            record.print(out);
+        }
+    };
+    out += "{\"behavior\":{\"nodes\":[";
+    printList(nodes);
+    out += "],\"v\":";
+    logic::SavedRecord::printText(out, BEHAVIOR_VERSION);
+    out += ",\"links\":[";
+    printList(links);
+    out += "]}}";
+    return out;
+}
+
 void BehaviorComponent::save(int entityClassId)
 {
     if (!core::Perms::get_canSave()) {
         QLOG("no permission to update class, skipping...");
         return;
     }
-    std::string text = Json::stringify(document());
-    QLOG("BEHAVIOR SAVE:", text);
+    const std::string json = text();
+    QLOG("BEHAVIOR SAVE:", json);
     saveRestClient = server::RESTClient::create("behavior", id);
     saveRestClient->addEventListener(server::RESTClientEvent::FAILURE, this, &BehaviorComponent::saveHandler);
     saveRestClient->addEventListener(server::RESTClientEvent::SUCCESS, this, &BehaviorComponent::saveHandler);
     platform::net::URLVariables vars;
     vars.set("entity_class_id", std::to_string(entityClassId));
-    vars.set("data", text);
+    vars.set("data", json);
     std::string action = id < 1 ? "new" : "update";
     QLOG("Behavior save action:", action);
     saveRestClient->invoke(action, nullptr, std::nullopt, server::PostData::fromUrlVars(std::move(vars)));

@@ -49,8 +49,11 @@ public:
     void sortTriggers(logic::IBehaviorHost& entityClass);
     static int triggerOrder(const logic::Node& a, const logic::Node& b);
 
-    // The graph document {"behavior": {"nodes", "v", "links"}} as it is written.
+    // The graph document {"behavior": {"nodes", "v", "links"}} as it is written, as a tree.
     platform::runtime::Json::Value document() const;
+    // The same document printed as compact JSON, the text a save sends: written node by node, never built as a
+    // tree, and byte for byte Json::stringify(document()).
+    std::string text() const;
     void save(int entityClassId);
     void saveHandler(platform::events::Event& event);
     void checkVersion();

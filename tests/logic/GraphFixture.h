@@ -298,7 +298,13 @@ protected:
             if (n->get_id() == id) return key;
         return nullptr;
     }
-    std::string saved() const { return Json::stringify(cls->behaviorComponent->document()); }
+    // The text a save sends, which must be the printed document tree byte for byte.
+    std::string saved() const
+    {
+        std::string text = cls->behaviorComponent->text();
+        EXPECT_EQ(text, Json::stringify(cls->behaviorComponent->document()));
+        return text;
+    }
     std::vector<std::string> hitTags() const
     {
         std::vector<std::string> tags;

@@ -134,12 +134,11 @@ void UINode::cleanup()
     if (host) host->removeUINode(this);
 }
 
-Node::Value UINode::data(Value obj) const
+void UINode::writeData(SavedRecord& record) const
 {
-    if (!obj.is_object()) obj = Value::object();
-    obj["comp_x"] = comp ? screenToStoredX(comp->x()) : comp_x;
-    obj["comp_y"] = comp ? screenToStoredY(comp->y()) : comp_y;
-    return Node::data(std::move(obj));
+    record.value("comp_x", comp ? screenToStoredX(comp->x()) : comp_x);
+    record.value("comp_y", comp ? screenToStoredY(comp->y()) : comp_y);
+    Node::writeData(record);
 }
 
 void UINode::onMouseDownComp(MouseEvent& event)

@@ -43,7 +43,7 @@ public:
     void reset(bool editing) override;
     void cleanup() override;
     // Adds "comp_x"/"comp_y" (the component's place when it has one, else the held place), then the base keys.
-    Value data(Value obj = nullptr) const override;
+    void writeData(SavedRecord& record) const override;
 
     // ---- editor drag ----
     void onMouseDownComp(platform::events::MouseEvent& event);

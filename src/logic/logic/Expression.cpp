@@ -50,14 +50,13 @@ int Expression::readDefault(const Value* data, const char* key)
     return Conversion::parseInt(Json::toText(*stored)).value_or(0);
 }
 
-Node::Value Expression::data(Value obj) const
+void Expression::writeData(SavedRecord& record) const
 {
-    if (!obj.is_object()) obj = Value::object();
-    obj["expression"] = _expr ? Value(*_expr) : Value(nullptr);
-    obj["default0"] = defaults[0];
-    obj["default1"] = defaults[1];
-    obj["tag"] = get_tag() ? Value(*get_tag()) : Value(nullptr);
-    return Node::data(std::move(obj));
+    record.text("expression", _expr);
+    record.value("default0", defaults[0]);
+    record.value("default1", defaults[1]);
+    record.text("tag", get_tag());
+    Node::writeData(record);
 }
 
 std::optional<std::string> Expression::set_expression(const std::optional<std::string>& text)

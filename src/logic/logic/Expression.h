@@ -24,7 +24,7 @@ public:
 
     void construct(IBehaviorHost& host, const Value* data) override;
     void evaluate(const EntityPtr& entity, int value, int inputIndex = 0) override;
-    Value data(Value obj = nullptr) const override;
+    void writeData(SavedRecord& record) const override;
     void reset(bool flag) override;
     void resetEntity(core::IEntity& entity) override;
 

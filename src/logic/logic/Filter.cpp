@@ -42,12 +42,11 @@ void Filter::construct(IBehaviorHost& host, const Value* data)
     updateStatus(gateVal);
 }
 
-Node::Value Filter::data(Value obj) const
+void Filter::writeData(SavedRecord& record) const
 {
-    if (!obj.is_object()) obj = Value::object();
-    obj["gateVal"] = gateVal;
-    obj["mode"] = _mode ? Value(*_mode) : Value(nullptr);
-    return Node::data(std::move(obj));
+    record.value("gateVal", gateVal);
+    record.text("mode", _mode);
+    Node::writeData(record);
 }
 
 std::optional<std::string> Filter::set_mode(const std::optional<std::string>& text)

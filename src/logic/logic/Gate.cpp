@@ -42,11 +42,10 @@ void Gate::readGateType(const Value* data)
     set_gateType(*type);
 }
 
-Node::Value Gate::data(Value obj) const
+void Gate::writeData(SavedRecord& record) const
 {
-    Value result = Node::data(std::move(obj));
-    result["gateType"] = gateTypeName(_gateType);
-    return result;
+    Node::writeData(record);
+    record.value("gateType", gateTypeName(_gateType));
 }
 
 GateType Gate::set_gateType(GateType type)

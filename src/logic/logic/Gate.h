@@ -18,7 +18,7 @@ public:
     void construct(IBehaviorHost& host, const Value* data) override;
     void trigger(const EntityPtr& entity, double time) override;
     void evaluate(const EntityPtr& entity, int value, int inputIndex = 0) override;
-    Value data(Value obj = nullptr) const override;
+    void writeData(SavedRecord& record) const override;
 
     GateType get_gateType() const { return _gateType; }
     GateType set_gateType(GateType type);

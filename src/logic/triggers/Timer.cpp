@@ -40,12 +40,11 @@ int Timer::storedInt(const Value& data, const char* key, int fallback) const
     return SavedKey::truncate(*number);
 }
 
-Node::Value Timer::data(Value obj) const
+void Timer::writeData(SavedRecord& record) const
 {
-    if (!obj.is_object()) obj = Value::object();
-    obj["delay"] = get_delay();
-    obj["count"] = _count;
-    return Node::data(std::move(obj));
+    record.value("delay", get_delay());
+    record.value("count", _count);
+    Node::writeData(record);
 }
 
 int Timer::get_delay() const

@@ -15,7 +15,7 @@ public:
     inline static const std::string TYPE = "logic.triggers.Timer";
 
     void construct(IBehaviorHost& host, const Value* data) override;
-    Value data(Value obj = nullptr) const override;
+    void writeData(SavedRecord& record) const override;
 
     void trigger(const EntityPtr& entity, double time) override;
     // Index -1 is a tick (value: frame time in ms); 0 "start", 1 "reset", 2 "delay" (tenths).
