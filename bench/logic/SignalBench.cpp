@@ -1,15 +1,9 @@
 // One signal through a chain of 1,000 linked pass-through nodes read from behaviour JSON (play-only, live mode
 // off), against a chain of 1,000 plain objects each calling the next one's virtual method.
 
-#include "app/Builder.h"
-#include "core/IEntity.h"
-#include "logic/IBehaviorHost.h"
-#include "logic/Node.h"
 #include "logic/NodeRegistry.h"
 #include "logic/Port.h"
-#include "model/BehaviorComponent.h"
-#include "platform/runtime/Json.h"
-#include "platform/runtime/Log.h"
+#include "support/GraphBench.h"
 #include "support/RatioMain.h"
 
 #include <memory>
@@ -19,40 +13,6 @@
 namespace {
 
 constexpr int CHAIN = 1000;
-
-class BenchClass : public logic::IBehaviorHost {
-public:
-    int get_id() const override { return 1; }
-    core::IEntityClass* get_parent() const override { return nullptr; }
-    std::vector<const util::IMailbox*> get_mailboxes() const override { return {}; }
-    bool inheritsFrom(int) const override { return false; }
-    int get_gameLayer() const override { return 1; }
-    int get_cols() const override { return 1; }
-    int get_rows() const override { return 1; }
-    bool get_moves() const override { return false; }
-    bool get_physicsRotEnabled() const override { return false; }
-    void updateGeometry() override { }
-    std::string get_name() const override { return "Bench"; }
-    void dispatchBehaviorsAdded() override { }
-};
-
-class BenchEntity : public core::IEntity {
-public:
-    explicit BenchEntity(BenchClass* cls) : _class(cls) { }
-    int get_id() const override { return 1; }
-    std::optional<std::string> get_name() const override { return std::nullopt; }
-    core::IEntityClass* get_entityClass() const override { return _class; }
-    std::string toString() const override { return "[Entity]"; }
-    std::shared_ptr<assets::Image> get_image() const override { return nullptr; }
-    core::IEntity* get_attachedTo() const override { return nullptr; }
-    core::IParticle* get_particle() const override { return nullptr; }
-    math::Vector2D get_origin() override { return {}; }
-    math::Vector2D get_fastOrigin() override { return {}; }
-    void preRender() override { }
-
-private:
-    BenchClass* _class;
-};
 
 int received = 0;
 
@@ -73,8 +33,7 @@ public:
 
 void BM_NodeChain(benchmark::State& state)
 {
-    app::Builder::playOnly = true;
-    app::Builder::live = false;
+    benchsupport::playOnly();
     auto& registry = logic::NodeRegistry::instance();
     if (!registry.has("bench.Pass")) registry.registerType<PassThrough>("bench.Pass", "Pass", "Bench");
     using Value = platform::runtime::Json::Value;
@@ -92,11 +51,12 @@ void BM_NodeChain(benchmark::State& state)
         if (i) links.push_back(Value{{"input_id", id + "i0"}, {"output_id", "n" + std::to_string(i - 1) + "o0"}});
     }
     Value doc = Value{{"data", Value{{"behavior", Value{{"v", "2"}, {"nodes", nodes}, {"links", links}}}}}};
-    auto quiet = platform::runtime::Log::setSink([](const std::string&) {});
-    BenchClass cls;
-    cls.addBehaviorsFromJSON(doc);
-    platform::runtime::Log::setSink(quiet);
-    logic::EntityPtr entity = std::make_shared<BenchEntity>(&cls);
+    benchsupport::BenchClass cls;
+    {
+        benchsupport::QuietLog quiet;
+        cls.addBehaviorsFromJSON(doc);
+    }
+    logic::EntityPtr entity = std::make_shared<benchsupport::BenchEntity>(&cls);
     logic::Node* first = cls.behaviorComponent->nodes.begin()->first;
     int value = 0;
     for (auto _ : state) {

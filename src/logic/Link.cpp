@@ -49,6 +49,7 @@ void Link::set_input(Port* port)
     input = port;
     targetNode = port ? port->node : nullptr;
     targetIndex = port ? port->index : 0;
+    LinkList::changed();
 }
 
 Link::~Link()

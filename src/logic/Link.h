@@ -51,8 +51,8 @@ public:
     Link(const Link&) = delete;
     Link& operator=(const Link&) = delete;
 
-    // The input's node and index, cached for delivery (set_input keeps them; Port::updateId refreshes the
-    // index). First among the fields: a signal reads them at every hop.
+    // The input's node and index, kept for delivery: written only by set_input and Port::updateId, which count
+    // the change (LinkList::changed) so that ports copy them again.
     Node* targetNode = nullptr;
     int targetIndex = 0;
     Port* input = nullptr;

@@ -207,15 +207,36 @@ void Node::evaluateOutputs(const EntityPtr& entity, int value, int outputIndex)
             LiveMode::enableLink(link.get());
         }
     }
-    Delivery::Scope scope(this);
-    if (!scope.ok()) return;
-    // By index against the current size: a flow may add or end links of this port while it runs.
-    for (size_t i = 0; i < port->links.size(); ++i) {
-        const Link& link = *port->links[i];
-        if (!link.targetNode) continue;
-        link.targetNode->evaluate(entity, value, link.targetIndex);
-        if (Delivery::abandoned()) return;
+    deliver(*port, entity, value, this);
+}
+
+bool Node::deliver(const Port& port, const EntityPtr& entity, int value, const Node* sender)
+{
+    Delivery::Scope scope(sender);
+    if (!scope.ok()) return false;
+    // While no link anywhere changes, the port's copy of where its links lead stands in for the links.
+    const uint64_t at = LinkList::changes();
+    const Port::Target* targets = port.targets();
+    const size_t count = port.links.size();
+    size_t i = 0;
+    while (i < count) {
+        const Port::Target target = targets[i++];
+        if (!target.node) continue;
+        target.node->evaluate(entity, value, target.index);
+        if (Delivery::abandoned()) return false;
+        if (LinkList::changes() != at) break;
     }
+    // A flow that added or ended links (or moved one) goes on by the links themselves, by index against their
+    // current size.
+    if (LinkList::changes() != at) {
+        for (; i < port.links.size(); ++i) {
+            const Link& link = *port.links[i];
+            if (!link.targetNode) continue;
+            link.targetNode->evaluate(entity, value, link.targetIndex);
+            if (Delivery::abandoned()) return false;
+        }
+    }
+    return true;
 }
 
 void Node::trigger(const EntityPtr& entity, double time)

@@ -219,6 +219,9 @@ protected:
                   const Value* portDescription = nullptr);
     // Empty hook run at the end of buildPorts' first call.
     virtual void init() { }
+    // Sends `value` along every link of `port` in link order, depth first, under the nesting limit (one level,
+    // named after `sender`); false when the limit cut the flow.
+    static bool deliver(const Port& port, const EntityPtr& entity, int value, const Node* sender);
     std::optional<std::string> _tag;
     std::optional<std::string> _status;
     bool _renderable = false;

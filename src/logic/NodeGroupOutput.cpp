@@ -81,14 +81,7 @@ void NodeGroupOutput::evaluate(const EntityPtr& entity, int value, int inputInde
     Node::evaluate(entity, value, inputIndex);
     {
         // The bundle node's port: delivered as the bundle's own output would, under the same nesting limit.
-        Delivery::Scope scope(this);
-        if (!scope.ok()) return;
-        for (size_t i = 0; i < port->links.size(); ++i) {
-            const Link& link = *port->links[i];
-            if (!link.targetNode) continue;
-            link.targetNode->evaluate(entity, value, link.targetIndex);
-            if (Delivery::abandoned()) return;
-        }
+        if (!deliver(*port, entity, value, this)) return;
     }
     if (app::Builder::live && isOnStage()) {
         indicateSelected(true);

@@ -67,9 +67,11 @@ std::string Port::updateId(const std::string& nodeId, int idx)
 {
     index = idx;
     _id = nodeId + (flow ? "i" : "o") + std::to_string(idx);
-    if (flow == INPUT)
+    if (flow == INPUT) {
         for (const auto& l : links)
             if (l->input == this) l->targetIndex = idx;
+        LinkList::changed();
+    }
     if (auto in = _nodeGroupInput.lock()) {
         in->portId = _id;
         QLOG("update nodeGroupInput port id:", _id);
@@ -115,8 +117,18 @@ int Port::linkOrder(const Link& a, const Link& b)
 void Port::sortLinks()
 {
     if (links.size() < 2) return;
-    std::stable_sort(links.begin(), links.end(),
-                     [](const LinkPtr& a, const LinkPtr& b) { return linkOrder(*a, *b) < 0; });
+    links.stableSort([](const LinkPtr& a, const LinkPtr& b) { return linkOrder(*a, *b) < 0; });
+}
+
+void Port::copyTargets() const
+{
+    Target* out = &_firstTarget;
+    if (links.size() > 1) {
+        _moreTargets.resize(links.size());
+        out = _moreTargets.data();
+    }
+    for (size_t i = 0; i < links.size(); ++i) out[i] = {links[i]->targetNode, links[i]->targetIndex};
+    _targetsAt = LinkList::changes();
 }
 
 void Port::removeLink(const Link* link)

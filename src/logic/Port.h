@@ -20,6 +20,7 @@ class Bitmap;
 class BitmapData;
 class Shape;
 } // namespace platform::display
+#include "logic/LinkList.h"
 #include "platform/events/Connection.h"
 
 namespace logic {
@@ -30,21 +31,39 @@ class NodeGroupInput;
 class NodeGroupOutput;
 using LinkPtr = std::shared_ptr<Link>;
 
-class Port {
+// On a cache line of its own: a signal reads the start of the port (the copy of its targets and the link list)
+// at every hop.
+class alignas(64) Port {
 public:
     static constexpr bool INPUT = true;
     static constexpr bool OUTPUT = false;
+
+    // Where one link leads: its input's node and index.
+    struct Target {
+        Node* node;
+        int index;
+    };
 
     Port(Node* node, bool flow, int index, uint32_t color, uint32_t border);
     ~Port();
     Port(const Port&) = delete;
     Port& operator=(const Port&) = delete;
 
-    // The fields a signal reads at every hop come first, on one cache line.
+private:
+    // The copy of the links' targets, in link order, as of change count _targetsAt (see LinkList): one inline,
+    // more in _moreTargets. First among the fields with the links, which a signal reads at every hop.
+    mutable uint64_t _targetsAt = 0;
+
+public:
+    LinkList links;
+
+private:
+    mutable Target _firstTarget{nullptr, 0};
+
+public:
     Node* node;
     int index;
     bool flow;
-    std::vector<LinkPtr> links;
     std::shared_ptr<::components::SimpleSprite> sprite;
     std::shared_ptr<::components::Label> label;
     std::optional<std::string> name;
@@ -62,6 +81,13 @@ public:
     void set_nodeGroupInput(const std::shared_ptr<NodeGroupInput>& value);
     std::shared_ptr<NodeGroupOutput> get_nodeGroupOutput() const { return _nodeGroupOutput.lock(); }
     void set_nodeGroupOutput(const std::shared_ptr<NodeGroupOutput>& value) { _nodeGroupOutput = value; }
+
+    // Where each of `links` leads, index for index; copied again when a link anywhere changed since.
+    const Target* targets() const
+    {
+        if (_targetsAt != LinkList::changes()) copyTargets();
+        return links.size() <= 1 ? &_firstTarget : _moreTargets.data();
+    }
 
     // The canvas height of the input port a link leads to: its sort key.
     static double linkKey(const Link& link);
@@ -84,6 +110,9 @@ public:
     textures();
 
 private:
+    void copyTargets() const;
+
+    mutable std::vector<Target> _moreTargets;
     std::string _id;
     std::weak_ptr<NodeGroupInput> _nodeGroupInput;
     std::weak_ptr<NodeGroupOutput> _nodeGroupOutput;
