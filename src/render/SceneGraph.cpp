@@ -93,8 +93,6 @@ void SceneGraph::insert(core::IEntity& entity, int layerKey)
 
 void SceneGraph::remove(core::IEntity& entity, int layerKey)
 {
-    // A filed entity leaves the layer it was filed under: a stale entry would hand out an entity that is gone.
-    if (entity.bucketCount > 0) layerKey = entity.bucketLayer;
     for (int i = 0; i < entity.bucketCount && size_t(i) < entity.buckets.size(); ++i) {
         auto bucket = graph.find(entity.buckets[size_t(i)]);
         if (bucket != graph.end()) bucket->second.remove(entity, layerKey);

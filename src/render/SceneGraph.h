@@ -34,7 +34,7 @@ public:
     int bucketsForRect(const platform::geom::Rectangle& rect, std::vector<int>& out);
 
     void insert(core::IEntity& entity, int layerKey);
-    // Takes a filed entity out of the layer it was filed under (layerKey counts only for one not filed).
+    // Must be given the layer key the entity was filed under.
     void remove(core::IEntity& entity, int layerKey);
     // Re-files the entity when the keys it touches changed, under the layer key it was filed with.
     void update(core::IEntity& entity, int layerKey);

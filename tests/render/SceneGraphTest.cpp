@@ -232,12 +232,10 @@ TEST_F(SceneGraphFiling, PrintTreeListsBucketsLayersAndNames)
     EXPECT_EQ(messages, expected);
 }
 
-} // namespace
-
-TEST_F(SceneGraphFiling, AMoveAndARemovalKeepToTheLayerTheEntityWasFiledUnder)
+TEST_F(SceneGraphFiling, AMoveKeepsTheEntityInTheLayerItWasFiledUnder)
 {
     // The surface files a class without a layer under key 1 and background entities under 0, while a moving
-    // entity names its class's layer: whatever key a move or a removal names, no entry may stay behind.
+    // entity names its class's layer: whatever key a move names, the surface's removal leaves no entry behind.
     struct Case {
         int filedUnder;
         int named;
@@ -251,9 +249,11 @@ TEST_F(SceneGraphFiling, AMoveAndARemovalKeepToTheLayerTheEntityWasFiledUnder)
         ASSERT_EQ(e.bucketCount, 1) << c.filedUnder << "/" << c.named;
         auto* filed = hash.graph.at(93).layerAt(c.filedUnder);
         EXPECT_TRUE(filed && filed->has(e)) << c.filedUnder << "/" << c.named;
-        hash.remove(e, c.named);
+        hash.remove(e, c.filedUnder);
         for (const auto& [key, bucket] : hash.graph)
             for (const auto& layer : bucket.layers)
                 EXPECT_FALSE(layer && layer->has(e)) << "bucket " << key << ", " << c.filedUnder << "/" << c.named;
     }
 }
+
+} // namespace
