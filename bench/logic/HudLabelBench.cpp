@@ -14,6 +14,7 @@
 #include "platform/display/BitmapData.h"
 #include "platform/display/Sprite.h"
 #include "platform/text/BitmapFont.h"
+#include "support/BenchClass.h"
 #include "support/RatioMain.h"
 
 #include <benchmark/benchmark.h>
@@ -52,23 +53,6 @@ void installFonts()
     components::BitmapLabel::fontCache()["oduda"] = oduda;
 }
 
-// The class whose graph holds the labels; nothing else of a class is asked for.
-class HudClass : public logic::IBehaviorHost {
-public:
-    int get_id() const override { return 1; }
-    core::IEntityClass* get_parent() const override { return nullptr; }
-    std::vector<const util::IMailbox*> get_mailboxes() const override { return {}; }
-    bool inheritsFrom(int) const override { return false; }
-    int get_gameLayer() const override { return 1; }
-    int get_cols() const override { return 1; }
-    int get_rows() const override { return 1; }
-    bool get_moves() const override { return false; }
-    bool get_physicsRotEnabled() const override { return false; }
-    void updateGeometry() override { }
-    std::string get_name() const override { return "Hud"; }
-    void dispatchBehaviorsAdded() override { }
-};
-
 // A level that only has its UI layer.
 class HudLevel : public game::ILevel, public core::IEntityLevel {
 public:
@@ -90,7 +74,7 @@ public:
 };
 
 struct Hud {
-    HudClass cls;
+    benchsupport::BenchClass cls{"Hud"};
     HudLevel level;
     std::vector<std::shared_ptr<logic::hud::Label>> labels;
 

@@ -7,11 +7,11 @@
 
 #include "app/Builder.h"
 #include "core/IEntity.h"
-#include "logic/IBehaviorHost.h"
 #include "logic/Node.h"
 #include "model/BehaviorComponent.h"
 #include "platform/runtime/Json.h"
 #include "platform/runtime/Log.h"
+#include "support/BenchClass.h"
 
 #include <benchmark/benchmark.h>
 
@@ -23,22 +23,6 @@
 namespace benchsupport {
 
 using Value = platform::runtime::Json::Value;
-
-class BenchClass : public logic::IBehaviorHost {
-public:
-    int get_id() const override { return 1; }
-    core::IEntityClass* get_parent() const override { return nullptr; }
-    std::vector<const util::IMailbox*> get_mailboxes() const override { return {}; }
-    bool inheritsFrom(int) const override { return false; }
-    int get_gameLayer() const override { return 1; }
-    int get_cols() const override { return 1; }
-    int get_rows() const override { return 1; }
-    bool get_moves() const override { return false; }
-    bool get_physicsRotEnabled() const override { return false; }
-    void updateGeometry() override { }
-    std::string get_name() const override { return "Bench"; }
-    void dispatchBehaviorsAdded() override { }
-};
 
 class BenchEntity : public core::IEntity {
 public:
