@@ -161,16 +161,54 @@ bool isPlain(const Value& value)
 }
 } // namespace
 
+namespace {
+// The library's tree builder with a count of open containers: deep nesting is refused while parsing, so no
+// later walk over the value can run out of stack. (The library's own per-event callback would do the same,
+// but its builder searches the parent for discarded children at every closing bracket, which makes a long
+// list of records quadratic to read.)
+class DepthLimitedBuilder : public nlohmann::detail::json_sax_dom_parser<Value> {
+public:
+    explicit DepthLimitedBuilder(Value& result) : json_sax_dom_parser(result, true) { }
+
+    bool start_object(std::size_t length)
+    {
+        enter();
+        return json_sax_dom_parser::start_object(length);
+    }
+    bool start_array(std::size_t length)
+    {
+        enter();
+        return json_sax_dom_parser::start_array(length);
+    }
+    bool end_object()
+    {
+        --_open;
+        return json_sax_dom_parser::end_object();
+    }
+    bool end_array()
+    {
+        --_open;
+        return json_sax_dom_parser::end_array();
+    }
+
+private:
+    void enter()
+    {
+        if (_open >= Json::MAX_DEPTH)
+            throw Error("JSON nesting deeper than " + std::to_string(Json::MAX_DEPTH) + " levels");
+        ++_open;
+    }
+    int _open = 0;
+};
+} // namespace
+
 Value Json::parse(std::string_view text)
 {
     try {
-        // Deep nesting is refused while parsing, so no later walk over the value can run out of stack.
-        return Value::parse(text.begin(), text.end(), [](int depth, Value::parse_event_t event, Value&) {
-            if (depth >= MAX_DEPTH &&
-                (event == Value::parse_event_t::object_start || event == Value::parse_event_t::array_start))
-                throw Error("JSON nesting deeper than " + std::to_string(MAX_DEPTH) + " levels");
-            return true;
-        });
+        Value result;
+        DepthLimitedBuilder builder(result);
+        Value::sax_parse(text.begin(), text.end(), &builder);
+        return result;
     } catch (const nlohmann::json::exception& e) {
         throw Error(std::string("Invalid JSON: ") + e.what());
     }

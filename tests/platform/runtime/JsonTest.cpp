@@ -120,6 +120,41 @@ TEST(JsonTest, ParsingKeepsIntsAndFloatsApartAndRaisesOnBadText)
     EXPECT_THROW(Json::parse(std::string(100000, '[')), platform::runtime::Error);
 }
 
+// The nesting count follows every closing bracket: many siblings at the limit parse, each intact and in
+// order, and the limit holds for objects and mixed nesting as for arrays.
+TEST(JsonTest, NestingLimitHoldsForDeepAndWideDocuments)
+{
+    auto nested = [](int depth, bool objects) {
+        std::string open, close;
+        for (int i = 0; i < depth; ++i) {
+            bool object = objects && i % 2 == 0;
+            open += object ? "{\"k\":" : "[";
+            close.insert(0, object ? "}" : "]");
+        }
+        return open + "7" + close;
+    };
+    for (bool objects : {false, true}) {
+        SCOPED_TRACE(objects ? "objects and arrays" : "arrays");
+        std::string wide = "[";
+        for (int i = 0; i < 300; ++i) wide += (i ? "," : "") + nested(Json::MAX_DEPTH - 1, objects);
+        wide += "]";
+        Value list = Json::parse(wide);
+        ASSERT_EQ(list.size(), 300u);
+        EXPECT_EQ(Json::stringify(list[299]), nested(Json::MAX_DEPTH - 1, objects));
+        EXPECT_THROW(Json::parse("[" + nested(Json::MAX_DEPTH, objects) + "]"), platform::runtime::Error);
+        EXPECT_NO_THROW(Json::parse(nested(Json::MAX_DEPTH, objects)));
+    }
+    // A long list of records keeps every record and its key order.
+    std::string records = "[";
+    for (int i = 0; i < 20000; ++i)
+        records += (i ? "," : "") + std::string(R"({"entity":{"id":)") + std::to_string(i) + R"(,"a":[1,{}]}})";
+    records += "]";
+    Value list = Json::parse(records);
+    ASSERT_EQ(list.size(), 20000u);
+    for (int i : {0, 9999, 19999})
+        EXPECT_EQ(Json::stringify(list[i]), R"({"entity":{"id":)" + std::to_string(i) + R"(,"a":[1,{}]}})");
+}
+
 TEST(JsonTest, LenientReadersConvertAndFallBack)
 {
     Value record = Json::parse(R"({"int":7,"float":-2.9,"text":"12px","word":"abc","yes":true,"no":false,
