@@ -27,8 +27,8 @@ for lib in libGLdispatch.so.0 libEGL.so.1 libEGL_mesa.so.0 libGL.so.1 libGLX.so.
 done
 found=""
 # program:corpus folder
-for pair in fuzz_script:script fuzz_serial:serial quarvel_fuzzer:behavior fuzz_entityclass:entityclass \
-    fuzz_world:game; do
+for pair in fuzz_script:script fuzz_serial:serial fuzz_peer:peer quarvel_fuzzer:behavior \
+    fuzz_entityclass:entityclass fuzz_world:game; do
     program=${pair%%:*}
     name=${pair##*:}
     corpus="$build/corpus-$name"

@@ -26,5 +26,11 @@ std::string readEntityClass(std::string_view bytes);
 // through the world's record reader and the level constructor, the entity list through a level's loadHandler
 // and processEntityList. Returns the number of entities the level held after its entity steps.
 size_t readWorldRecords(std::string_view bytes);
+// Peer messages as a client receives them from the page: a client in a loaded level with two heroes of its own,
+// a shared crate and a networked rock, linked to two peers whose heroes it shows. Each message of the input
+// (see PeerMessageEntry.cpp for the framing) goes to the peer controller's onPeerMsg, then the state tick runs.
+// Aborts when anything moves that the sender does not own or a sender has more pawns than the cap allows.
+// Returns the number of entities the level held at the end.
+size_t receivePeerMessages(std::string_view bytes);
 
 } // namespace fuzzentry

@@ -112,3 +112,24 @@ TEST_F(CorpusReplay, WorldRecordSeedsRead)
                   R"({"entity":{"id":2,"entity_class_id":99,"grid_pos_x":1,"grid_pos_y":2}},null,{"entity":"x"}]})"),
               1u);
 }
+
+TEST_F(CorpusReplay, PeerMessageSeedsMoveOnlyWhatTheirSendersOwn)
+{
+    // The entry aborts when a message moves what its sender does not own or a sender passes the pawn cap;
+    // what stays in the level is what a player would see: 2 own heroes, 2 of each peer, the crate and the rock,
+    // plus the run-time pawns the seeds' spawns were allowed to make.
+    auto seeds = corpus("peer");
+    ASSERT_GE(seeds.size(), 10u);
+    std::map<std::string, size_t> held;
+    for (const auto& [name, bytes] : seeds) {
+        SCOPED_TRACE(name);
+        testsupport::LogCapture quiet;
+        held[name] = fuzzentry::receivePeerMessages(bytes);
+    }
+    for (const auto& [name, count] : held) {
+        size_t expected = 8;
+        if (name == "spawn-one") expected = 9;
+        if (name == "spawn-flood") expected = 8 + 256;
+        EXPECT_EQ(count, expected) << name;
+    }
+}

@@ -4,11 +4,14 @@
 
 #include "MultiClientFixture.h"
 #include "platform/runtime/Base64.h"
+#include "platform/serial/ByteWriter.h"
+#include "platform/serial/ClassFamily.h"
 #include "platform/serial/Serializer.h"
 #include "server/PeerMsg.h"
 #include "server/PeerMsgSpawn.h"
 #include "server/PeerMsgState.h"
 #include "support/LogCapture.h"
+#include "support/SyntheticInput.h"
 
 #include <cmath>
 
@@ -93,10 +96,19 @@ TEST_F(HostilePeerTest, SpawnsOfOtherClassesAndStatesForWhatTheSenderDoesNotOwnA
     const int copyOfB = copyOf(a, b, 10);
     const int copyOfC = copyOf(a, c, 10);
     ASSERT_TRUE(copyOfB < 0 && copyOfC < 0);
+    // A's heroes spawn two imps of A's own, which no peer's pawn map names.
+    in(a, [&] { return stage->handleInput(testsupport::key(true, SDLK_SPACE)); });
+    ticks(2);
+    in(a, [&] { return stage->handleInput(testsupport::key(false, SDLK_SPACE)); });
+    ticks(2);
+    int ownRunTime = 0;
+    for (const auto& imp : entitiesOf(a, IMP))
+        if (imp->isMine) ownRunTime = imp->get_id();
+    ASSERT_LT(ownRunTime, 0);
     auto where = [&] {
         return in(a, [&] {
-            return std::vector<math::Vector2D>{positionOf(a, 10), positionOf(a, copyOfB), positionOf(a, copyOfC),
-                                               positionOf(a, 20)};
+            return std::vector<math::Vector2D>{positionOf(a, 10), positionOf(a, copyOfB),    positionOf(a, copyOfC),
+                                               positionOf(a, 20), positionOf(a, ownRunTime), positionOf(a, 30)};
         });
     };
     auto stateFor = [&](std::vector<int> eids) {
@@ -106,6 +118,15 @@ TEST_F(HostilePeerTest, SpawnsOfOtherClassesAndStatesForWhatTheSenderDoesNotOwnA
     };
     auto unequal = stateFor({copyOfC});
     unequal.x.clear();
+    // A state whose first array claims a thousand entries that its bytes do not hold.
+    platform::serial::ByteWriter overlong;
+    overlong.writeInt(ids.next());
+    overlong.writeClassId(platform::serial::ClassFamily::classId(server::PeerMsgState::CLASS_NAME));
+    overlong.writeInt(++frame);
+    overlong.writeInt(1001);
+    overlong.writeInt(copyOfC);
+    auto overlongMsg = server::PeerMsg::create(server::PeerMsg::ENTITY_STATE, 7, ids);
+    overlongMsg.data = overlong.take();
     struct Row {
         const char* name;
         std::string text;
@@ -119,7 +140,13 @@ TEST_F(HostilePeerTest, SpawnsOfOtherClassesAndStatesForWhatTheSenderDoesNotOwnA
          "may have been added while game was running?"},
         {"a state for the shared crate from a player who is not the host", stateText(stateFor({20}), ids),
          "who is not the host"},
-        {"a state whose arrays differ in length", stateText(unequal, ids), ""},
+        // (A spawned pawn is listed among the pawns A sends, not among the entities a state may name.)
+        {"a state for one of A's own pawns that no peer's map names", stateText(stateFor({ownRunTime}), ids),
+         "got state for unknown entity:"},
+        {"a state for an entity whose class is never replicated", stateText(stateFor({30}), ids),
+         "which is not replicated"},
+        {"a state whose arrays differ in length", stateText(unequal, ids), "arrays of different lengths"},
+        {"a state whose count runs beyond its bytes", pageText(overlongMsg, ids), "beyond the"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -128,9 +155,7 @@ TEST_F(HostilePeerTest, SpawnsOfOtherClassesAndStatesForWhatTheSenderDoesNotOwnA
         const size_t crates = entitiesOf(a, CRATE).size();
         testsupport::LogCapture log;
         injectState(a, b, row.text);
-        if (*row.line) {
-            EXPECT_TRUE(log.contains(row.line));
-        }
+        EXPECT_TRUE(log.contains(row.line));
         EXPECT_EQ(entitiesOf(a, HERO).size(), heroes);
         EXPECT_EQ(entitiesOf(a, CRATE).size(), crates);
         // Bodies settle by a pixel or two; a refused state would have moved one to (288, 200).

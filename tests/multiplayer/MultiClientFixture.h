@@ -4,9 +4,10 @@
 // fetching their connection information through the real REST client from the loopback service.
 //
 // The game: a Pawn class "Hero" (moving body; a Keyboard on the right arrow, a MouseMove and a MouseClick,
-// each into a recorder, and a Keyboard on space into a Spawn of one more hero at (160, 64)) and a Shared class "Crate"
+// each into a recorder, and a Keyboard on space into a Spawn of an "Imp", a Pawn class of its own, at (160, 64)) and a
+// Shared class "Crate"
 // (moving body; a Keyboard on "S" adds 1 to a Shared Block, which feeds a recorder). Its level 7 places two heroes (10
-// and 11) and one crate (20).
+// and 11), one crate (20) and a rock (30, of a networked class that is never replicated); its level 8 one hero (40).
 //
 // Each world is stepped by the test with its client's context current (its enter-frame listener is taken off
 // the broadcast, which would step every world under one context).
@@ -106,7 +107,10 @@ class MultiClientTest : public ::testing::Test {
 protected:
     static constexpr int HERO = 1;
     static constexpr int CRATE = 2;
+    static constexpr int ROCK = 3;
+    static constexpr int IMP = 4;
     static constexpr int LEVEL = 7;
+    static constexpr int LEVEL2 = 8;
     static constexpr int RIGHT_KEY = 39;
     static constexpr int S_KEY = 83;
     static constexpr int SPACE_KEY = 32;
@@ -136,7 +140,8 @@ protected:
         app::Config::create()->load();
         app::Builder::bundled = true;
         Value records = Value::array();
-        for (auto [id, cls, gx, gy] : {std::tuple{10, HERO, 2, 2}, {11, HERO, 6, 2}, {20, CRATE, 4, 6}})
+        for (auto [id, cls, gx, gy] :
+             {std::tuple{10, HERO, 2, 2}, {11, HERO, 6, 2}, {20, CRATE, 4, 6}, {30, ROCK, 8, 6}})
             records.push_back(Value{{"entity",
                                      {{"id", id},
                                       {"entity_class_id", cls},
@@ -144,6 +149,9 @@ protected:
                                       {"grid_pos_y", gy},
                                       {"name", "e" + std::to_string(id)}}}});
         levelRecords = Json::stringify(records);
+        level2Records = Json::stringify(Value::array(
+            {Value{{"entity",
+                    {{"id", 40}, {"entity_class_id", HERO}, {"grid_pos_x", 3}, {"grid_pos_y", 3}, {"name", "e40"}}}}}));
         Value relay = Value{{"url", "turn:relay.example"}, {"username", "relay-user"}, {"credential", "relay-secret"}};
         Value servers = Value::object();
         servers["iceServers"] = Value::array({relay});
@@ -243,6 +251,7 @@ protected:
         c.world->quarvelVersion = 2;
         // The request names the user's token, so each player has its own packaged reply.
         package.reply(server::RESTClient::create("entity", LEVEL)->URL("for_level"), levelRecords);
+        package.reply(server::RESTClient::create("entity", LEVEL2)->URL("for_level"), level2Records);
         c.world->set_viewWidth(320);
         c.world->set_viewHeight(240);
         stage->addChild(c.world);
@@ -259,7 +268,7 @@ protected:
                                     node("heroClicks", Recorder::TYPE, 4, 0, {}, 300, 80),
                                     node("spawnKey", "logic.triggers.Keyboard", 0, 2, {{"keyCode", SPACE_KEY}}, 0, 120),
                                     node("spawner", "logic.components.Spawn2", 3, 1,
-                                         {{"entityClassId", HERO}, {"spawnX", 160}, {"spawnY", 64}}, 150, 120)}),
+                                         {{"entityClassId", IMP}, {"spawnX", 160}, {"spawnY", 64}}, 150, 120)}),
                       Value::array({link("keys", 0, "heroKeys", 0), link("keys", 1, "heroKeys", 1),
                                     link("pointer", 0, "heroPointer", 0), link("pointer", 1, "heroPointer", 1),
                                     link("clicks", 0, "heroClicks", 0), link("spawnKey", 0, "spawner", 2)})));
@@ -269,6 +278,10 @@ protected:
                                     node("score", "logic.multiplayer.SharedValue", 2, 1, {}, 150, 0),
                                     node("crateScore", Recorder::TYPE, 4, 0, {}, 300, 0)}),
                       Value::array({link("crateKeys", 0, "score", 1), link("score", 0, "crateScore", 0)})));
+        c.classes.push_back(
+            makeClass(*c.world, ROCK, "Rock", util::ReplicationPolicy::None, Value::array(), Value::array()));
+        c.classes.push_back(
+            makeClass(*c.world, IMP, "Imp", util::ReplicationPolicy::Pawn, Value::array(), Value::array()));
         c.mpc = server::MultiplayerController::create();
         c.world->multiplayer = c.mpc;
         Value level = {{"id", LEVEL}, {"name", "Yard"}, {"bg_color", 0x202020}};
@@ -283,6 +296,17 @@ protected:
     }
 
     static game::LevelPtr level_(const Client& c) { return c.world->get_currentLevel(); }
+
+    // The client's game goes on to another level as a Next Level node sends it (the level's nextLevel, the
+    // switch delay counted down by the frames); ticks until that level has loaded.
+    bool switchLevel(Client& c, int levelId)
+    {
+        c.context.makeCurrent();
+        Value record = {{"id", levelId}, {"name", "Level " + std::to_string(levelId)}, {"bg_color", 0x202020}};
+        level_(c)->nextLevel = game::Level::create(&record);
+        util::ClientContext::leaveAll();
+        return tickUntil([&] { return level_(c)->get_id() == levelId && level_(c)->get_loaded(); });
+    }
 
     // Steps the clock and lets one client's world process a frame.
     void thinkOne(Client& c, int ms)
@@ -393,6 +417,7 @@ protected:
     servicetest::PackageWriter package;
     nettest::PageStandIn page;
     std::string levelRecords;
+    std::string level2Records;
     std::vector<std::unique_ptr<Client>> clients;
 };
 

@@ -7,6 +7,7 @@
 #include "support/LogCapture.h"
 #include "support/SyntheticInput.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace mptest {
@@ -198,6 +199,117 @@ TEST_F(MultiClientTest, AClientThatStartsEditingDisconnectsAndTheOthersDropItsPa
     EXPECT_EQ(entitiesOf(b, HERO).size(), 2u);
     EXPECT_FALSE(page.linked(a.page, b.page));
     EXPECT_EQ(a.mpc->levelPeers.size(), 0u);
+}
+
+TEST_F(MultiClientTest, ARunTimePawnAppearsEverywhereIsReplayedToALaterJoinerAndNotOnceItIsGone)
+{
+    Client& a = addClient(1);
+    Client& b = addClient(2);
+    connectAll();
+    // Space on A: each of A's two heroes spawns an imp of A's own. B's copies of A's heroes get the key too, but
+    // spawn nothing: they are not B's.
+    in(a, [&] { return stage->handleInput(testsupport::key(true, SDLK_SPACE)); });
+    ticks(4);
+    in(a, [&] { return stage->handleInput(testsupport::key(false, SDLK_SPACE)); });
+    ticks(4);
+    auto spawned = entitiesOf(a, IMP);
+    ASSERT_EQ(spawned.size(), 2u);
+    for (const auto& imp : spawned) {
+        EXPECT_LT(imp->get_id(), 0);
+        EXPECT_TRUE(imp->isMine);
+    }
+    EXPECT_EQ(a.mpc->peerController->dynamicSpawnList.size(), 2u);
+    // B shows them, each as its own negative id, steered by A, and spawned none of its own.
+    ASSERT_EQ(entitiesOf(b, IMP).size(), 2u);
+    for (const auto& imp : spawned) {
+        const int copy = copyOf(b, a, imp->get_id());
+        EXPECT_LT(copy, 0);
+        auto shown = entity(b, copy);
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->peerController.value_or(""), peerId(a));
+        EXPECT_FALSE(shown->isMine);
+    }
+
+    // C arrives later: A replays its spawns, so C shows A's imps beside A's and B's heroes.
+    Client& c = addClient(3);
+    in(c, [&] {
+        c.mpc->connect();
+        return servicetest::stepUntil(*app, [&] { return c.mpc->peerController != nullptr; });
+    });
+    ASSERT_TRUE(tickUntil([&] { return c.mpc->levelPeers.size() == 2 && a.mpc->levelPeers.size() == 2; }));
+    ticks(4);
+    EXPECT_EQ(entitiesOf(c, HERO).size(), 2u + 2u + 2u);
+    EXPECT_EQ(entitiesOf(c, IMP).size(), 2u);
+    for (const auto& imp : spawned) EXPECT_LT(copyOf(c, a, imp->get_id()), 0) << imp->get_id();
+
+    // On A one imp is destroyed (the Destroyer's way out of play) and the other removed by the Spawn node's
+    // reset: neither is listed for replay or replicated any more.
+    in(a, [&] {
+        level_(a)->removeFromGame(spawned[0]);
+        logic::Node::resetAll(false);
+        return 0;
+    });
+    EXPECT_EQ(entitiesOf(a, IMP).size(), 0u);
+    EXPECT_EQ(a.mpc->peerController->dynamicSpawnList.size(), 0u);
+    in(a, [&] {
+        auto& registry = util::NetworkRegistry::get_instance();
+        for (const auto& imp : spawned) {
+            EXPECT_FALSE(registry.isRegistered(imp->get_id()));
+            EXPECT_EQ(std::count(registry.pawnEntities.begin(), registry.pawnEntities.end(), imp), 0);
+        }
+        return 0;
+    });
+
+    // D, arriving after that, gets A's two placed heroes and no imp.
+    Client& d = addClient(4);
+    in(d, [&] {
+        d.mpc->connect();
+        return servicetest::stepUntil(*app, [&] { return d.mpc->peerController != nullptr; });
+    });
+    ASSERT_TRUE(tickUntil([&] { return d.mpc->levelPeers.size() == 3; }));
+    ticks(4);
+    EXPECT_EQ(d.mpc->pawnMap[peerId(a)].size(), 2u);
+    EXPECT_EQ(entitiesOf(d, IMP).size(), 0u);
+    EXPECT_EQ(entitiesOf(d, HERO).size(), 2u + 2u + 2u + 2u);
+    EXPECT_TRUE(page.errors.empty());
+}
+
+TEST_F(MultiClientTest, ALevelSwitchLeavesTheOldLevelsPeersAndMeetsThoseOfTheNewOne)
+{
+    Client& a = addClient(1);
+    Client& b = addClient(2);
+    Client& c = addClient(3);
+    connectAll();
+    // C goes on to level 8: A and B drop it and its heroes; C is alone there with its one hero.
+    ASSERT_TRUE(switchLevel(c, LEVEL2));
+    ticks(6);
+    for (Client* stay : {&a, &b}) {
+        SCOPED_TRACE("client " + std::to_string(stay->userId));
+        EXPECT_EQ(stay->mpc->levelPeers.count(peerId(c)), 0u);
+        EXPECT_EQ(stay->mpc->levelPeers.size(), 1u);
+        EXPECT_EQ(entitiesOf(*stay, HERO).size(), 4u);
+    }
+    EXPECT_TRUE(c.mpc->levelPeers.empty());
+    EXPECT_EQ(entitiesOf(c, HERO).size(), 1u);
+    EXPECT_TRUE(c.mpc->inLevel);
+
+    // B follows: A is left alone in level 7; B and C meet in level 8 and show each other's hero 40.
+    ASSERT_TRUE(switchLevel(b, LEVEL2));
+    ASSERT_TRUE(tickUntil([&] { return b.mpc->levelPeers.size() == 1 && c.mpc->levelPeers.size() == 1; }));
+    ticks(6);
+    EXPECT_TRUE(a.mpc->levelPeers.empty());
+    EXPECT_EQ(entitiesOf(a, HERO).size(), 2u);
+    for (auto [here, there] : {std::pair{&b, &c}, {&c, &b}}) {
+        SCOPED_TRACE("client " + std::to_string(here->userId));
+        EXPECT_EQ(here->mpc->levelPeers.count(peerId(*there)), 1u);
+        auto heroes = entitiesOf(*here, HERO);
+        ASSERT_EQ(heroes.size(), 2u);
+        const int copy = copyOf(*here, *there, 40);
+        ASSERT_LT(copy, 0);
+        EXPECT_EQ(entity(*here, copy)->peerController.value_or(""), peerId(*there));
+        EXPECT_EQ(entity(*here, 40)->isMine, true);
+    }
+    EXPECT_TRUE(page.errors.empty());
 }
 
 } // namespace

@@ -74,19 +74,44 @@ std::optional<std::vector<int32_t>> ByteReader::readIntArray()
 {
     int32_t count = readCount(1, "an integer array");
     if (count < 0) return std::nullopt;
-    std::vector<int32_t> values;
-    values.reserve(static_cast<size_t>(count));
-    for (int32_t i = 0; i < count; ++i) values.push_back(readInt());
+    std::vector<int32_t> values(static_cast<size_t>(count));
+    // The count fits the bytes left at one byte per element; five-byte elements can still run past the end.
+    const uint8_t* at = _input.data() + _offset;
+    const uint8_t* end = _input.data() + _input.size();
+    for (int32_t& v : values) {
+        if (at == end || (*at == 0x80 && end - at < 5)) {
+            _offset = static_cast<size_t>(at - _input.data());
+            need(at == end ? 1 : 5, "an integer");
+        }
+        if (*at != 0x80) {
+            v = *at++;
+            continue;
+        }
+        uint32_t bits = 0;
+        for (int i = 0; i < 4; ++i) bits |= static_cast<uint32_t>(at[1 + i]) << (8 * i);
+        v = static_cast<int32_t>(bits);
+        at += 5;
+    }
+    _offset = static_cast<size_t>(at - _input.data());
     return values;
 }
 
 std::optional<std::vector<double>> ByteReader::readFloatArray()
 {
+    // The count was checked against the bytes left at four bytes per element.
     int32_t count = readCount(4, "a float array");
     if (count < 0) return std::nullopt;
-    std::vector<double> values;
-    values.reserve(static_cast<size_t>(count));
-    for (int32_t i = 0; i < count; ++i) values.push_back(readFloat());
+    std::vector<double> values(static_cast<size_t>(count));
+    const uint8_t* at = _input.data() + _offset;
+    for (double& v : values) {
+        uint32_t bits = 0;
+        for (int i = 0; i < 4; ++i) bits |= static_cast<uint32_t>(at[i]) << (8 * i);
+        float single = 0;
+        std::memcpy(&single, &bits, sizeof single);
+        v = single;
+        at += 4;
+    }
+    _offset += static_cast<size_t>(count) * 4;
     return values;
 }
 

@@ -20,25 +20,40 @@ float toSingle(double value)
         return value > 0 ? std::numeric_limits<float>::max() : -std::numeric_limits<float>::max();
     return static_cast<float>(value);
 }
-} // namespace
 
-void ByteWriter::writeInt(int32_t value)
+// The variable-length form of one integer at `out`; returns the end.
+uint8_t* putInt(uint8_t* out, int32_t value)
 {
     if (value >= 0 && value <= 127) {
-        _bytes.push_back(static_cast<uint8_t>(value));
-        return;
+        *out = static_cast<uint8_t>(value);
+        return out + 1;
     }
     auto bits = static_cast<uint32_t>(value);
-    _bytes.push_back(0x80);
-    for (int shift = 0; shift < 32; shift += 8) _bytes.push_back(static_cast<uint8_t>(bits >> shift));
+    out[0] = 0x80;
+    for (int i = 0; i < 4; ++i) out[1 + i] = static_cast<uint8_t>(bits >> (8 * i));
+    return out + 5;
 }
 
-void ByteWriter::writeFloat(double value)
+uint8_t* putFloat(uint8_t* out, double value)
 {
     float single = toSingle(value);
     uint32_t bits = 0;
     std::memcpy(&bits, &single, sizeof bits);
-    for (int shift = 0; shift < 32; shift += 8) _bytes.push_back(static_cast<uint8_t>(bits >> shift));
+    for (int i = 0; i < 4; ++i) out[i] = static_cast<uint8_t>(bits >> (8 * i));
+    return out + 4;
+}
+} // namespace
+
+void ByteWriter::writeInt(int32_t value)
+{
+    uint8_t buffer[5];
+    _bytes.insert(_bytes.end(), buffer, putInt(buffer, value));
+}
+
+void ByteWriter::writeFloat(double value)
+{
+    uint8_t buffer[4];
+    _bytes.insert(_bytes.end(), buffer, putFloat(buffer, value));
 }
 
 void ByteWriter::writeBool(bool value)
@@ -56,16 +71,24 @@ void ByteWriter::writeBytes(const std::optional<Bytes>& value)
     _bytes.insert(_bytes.end(), value->begin(), value->end());
 }
 
+// Arrays are written straight into room made for their longest form, which is then cut to what was used.
 void ByteWriter::writeIntArray(std::span<const int32_t> values)
 {
     writeCount(values.size());
-    for (int32_t v : values) writeInt(v);
+    size_t start = _bytes.size();
+    _bytes.resize(start + values.size() * 5);
+    uint8_t* at = _bytes.data() + start;
+    for (int32_t v : values) at = putInt(at, v);
+    _bytes.resize(static_cast<size_t>(at - _bytes.data()));
 }
 
 void ByteWriter::writeFloatArray(std::span<const double> values)
 {
     writeCount(values.size());
-    for (double v : values) writeFloat(v);
+    size_t start = _bytes.size();
+    _bytes.resize(start + values.size() * 4);
+    uint8_t* at = _bytes.data() + start;
+    for (double v : values) at = putFloat(at, v);
 }
 
 void ByteWriter::writeClassId(uint16_t clid)

@@ -1,5 +1,6 @@
 #include "platform/runtime/Base64.h"
 #include "platform/runtime/Error.h"
+#include "platform/runtime/UrlEncoding.h"
 #include "platform/serial/ClassFamily.h"
 #include "platform/serial/ObjectIds.h"
 #include "platform/serial/Serializer.h"
@@ -268,6 +269,16 @@ TEST(TextForms, SendingEncodesBase64ThenUrlEncodesIt)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(TextForm::encode(c.bytes), c.text);
+    }
+    // Longer texts, with escapes at every place of the eight-character stretches the encoder scans and runs
+    // without any: each is the runtime's URL encoding of the Base64 text.
+    Bytes mixed;
+    for (int i = 0; i < 600; ++i) mixed.push_back(static_cast<uint8_t>(i < 300 ? (i * 37 + 11) % 256 : 0));
+    for (size_t length : {5u, 6u, 7u, 11u, 12u, 13u, 299u, 300u, 600u}) {
+        SCOPED_TRACE(length);
+        Bytes part(mixed.begin(), mixed.begin() + static_cast<long>(length));
+        const std::string base64 = platform::runtime::Base64::encode(std::string(part.begin(), part.end()));
+        EXPECT_EQ(TextForm::encode(part), platform::runtime::UrlEncoding::encode(base64));
     }
 }
 
