@@ -153,8 +153,9 @@ void BM_StartToFirstFrame(benchmark::State& state)
             state.SkipWithError("level 1 did not load");
             break;
         }
-        platform::display::Renderer renderer;
-        renderer.renderStage(*session.stage, WIDTH, HEIGHT);
+        // Level 1 drawn by the stage's own renderer, as the program's next frame would: its programs and textures
+        // are the ones the start made (a renderer of its own would build them all again).
+        session.stage->renderer().renderStage(*session.stage, WIDTH, HEIGHT);
         glFinish();
     }
     platform::runtime::Log::setSink(quiet);

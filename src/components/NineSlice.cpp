@@ -1,8 +1,8 @@
 #include "components/NineSlice.h"
 
+#include "platform/display/ArgbPixel.h"
 #include "platform/display/BitmapData.h"
 #include "platform/display/Graphics.h"
-#include "platform/display/Shape.h"
 #include "platform/runtime/Log.h"
 #include "platform/runtime/NumberFormat.h"
 
@@ -30,14 +30,29 @@ void NineSlice::render()
 {
     using namespace platform::display;
     using platform::geom::Rectangle;
-    auto shape = Shape::create();
     int side = 3 * size;
     auto bitmap = std::make_shared<BitmapData>(side, side, true, 0x00000000);
-    auto& g = *shape->graphics();
-    g.clear();
-    g.beginFill(color, 1);
-    g.drawRoundRect(0, 0, side, side, radius, radius);
-    if (side > 0) bitmap->draw(*shape);
+    if (side > 0) {
+        Graphics g;
+        g.beginFill(color, 1);
+        g.drawRoundRect(0, 0, side, side, radius, radius);
+        g.endFill();
+        // The pixels drawing the shape into the bitmap gives (no anti-aliasing, the raster's straight colour over
+        // nothing), rasterised here: a trip through the GPU costs a start more than the whole rounded rectangle.
+        const Graphics::Raster& raster = g.rasterize(1, 1, false, true);
+        uint32_t* out = bitmap->mutableData();
+        for (int j = 0; j < raster.height; ++j) {
+            const int y = raster.top + j;
+            if (y < 0 || y >= side) continue;
+            for (int i = 0; i < raster.width; ++i) {
+                const int x = raster.left + i;
+                const uint32_t p = raster.pixels[size_t(j) * size_t(raster.width) + size_t(i)];
+                if (x >= 0 && x < side && p != 0)
+                    out[size_t(y) * size_t(side) + size_t(x)] = ArgbPixel::unpremultiply(p);
+            }
+        }
+        bitmap->markChanged();
+    }
     tileset = Tileset::create(bitmap);
     double s = size;
     rectTL = tileset->addRect(Rectangle(0, 0, s, s));
@@ -50,7 +65,6 @@ void NineSlice::render()
     rectBC = tileset->addRect(Rectangle(s, 2 * s, s, s));
     rectBR = tileset->addRect(Rectangle(2 * s, 2 * s, s, s));
     QLOG("9slice tiles created:", color);
-    g.endFill();
 }
 
 } // namespace components

@@ -173,6 +173,36 @@ TEST(NineSlice, TilesIdsAndCorners)
     EXPECT_EQ(rb->getPixel32(15, 15), 0xFF00FF00u) << "the centre tile is solid";
 }
 
+// The slices are rasterised without the GPU; they must stay the pixels of the rounded rectangle drawn into a
+// bitmap by the renderer, corners included.
+TEST(NineSlice, PicturesEqualTheShapeDrawnIntoABitmap)
+{
+    struct Case {
+        uint32_t color;
+        int size;
+        int radius;
+    } cases[] = {{0x2E3440, 10, 10}, {0x434C5E, 8, 8},  {0x88C0D0, 8, 8}, {0x74B9FF, 8, 3},
+                 {0xFF0000, 8, 0},   {0x123456, 5, 40}, {0xFFFFFF, 1, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.size) + " / " + std::to_string(c.radius));
+        auto slices = components::NineSlice::create(c.color, c.size, c.radius);
+        auto ours = slices->tileset->bitmapData();
+        const int side = 3 * c.size;
+        auto shape = platform::display::Shape::create();
+        shape->graphics()->beginFill(c.color, 1);
+        shape->graphics()->drawRoundRect(0, 0, side, side, c.radius, c.radius);
+        auto drawn = std::make_shared<platform::display::BitmapData>(side, side, true, 0x00000000);
+        drawn->draw(*shape);
+        ASSERT_EQ(ours->width(), side);
+        int differing = 0;
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x) differing += ours->getPixel32(x, y) != drawn->getPixel32(x, y);
+        EXPECT_EQ(differing, 0);
+    }
+    auto none = components::NineSlice::create(0xFF0000, 0, 4);
+    EXPECT_TRUE(none->tileset->bitmapData()->isEmpty());
+}
+
 TEST(StyleBackground, BuiltOnlyOnceTheGridHasASize)
 {
     components::Style::resetToInitial();
