@@ -425,26 +425,39 @@ void TileRenderSurface::renderRepeatingBG()
     }
 
     auto* g = bgCanvas->graphics();
+    std::vector<std::pair<std::shared_ptr<platform::display::BitmapData>, platform::geom::Point>> fills;
+    if (bgRepeatLayers) {
+        const int keys = int(bgRepeatLayerKeys.size());
+        double p = parallax;
+        const double step = keys > 0 ? (100.0 - parallax) / keys : 0.0;
+        double tx = parallax / 100.0 * bgScroll.x;
+        double ty = parallax / 100.0 * bgScroll.y;
+        for (int key : bgRepeatLayerKeys) {
+            fills.push_back({(*bgRepeatLayers)[key], platform::geom::Point(tx, ty)});
+            p += step;
+            tx = p / 100 * bgScroll.x;
+            ty = p / 100 * bgScroll.y;
+        }
+    }
+    // A re-rendered texture changes the drawing through its fill by itself; the same fills over the same view
+    // leave the drawing (and its raster) as it is.
+    const platform::geom::Point view(viewRect.width, viewRect.height);
+    if (!g->isEmpty() && fills == _fillsDrawn && view == _fillsView) return;
     g->clear();
+    _fillsDrawn.clear();
     if (!bgRepeatLayers) return;
-    const int keys = int(bgRepeatLayerKeys.size());
-    double p = parallax;
-    const double step = keys > 0 ? (100.0 - parallax) / keys : 0.0;
-    double tx = parallax / 100.0 * bgScroll.x;
-    double ty = parallax / 100.0 * bgScroll.y;
     auto matrix = _matrixPool.getObject();
-    for (int key : bgRepeatLayerKeys) {
+    for (const auto& [texture, shift] : fills) {
         matrix->identity();
-        matrix->translate(tx, ty);
-        p += step;
-        tx = p / 100 * bgScroll.x;
-        ty = p / 100 * bgScroll.y;
+        matrix->translate(shift.x, shift.y);
         // The fill copies the matrix, so each keeps the translation it began with.
-        g->beginBitmapFill((*bgRepeatLayers)[key], matrix.get(), true, false);
+        g->beginBitmapFill(texture, matrix.get(), true, false);
         g->drawRect(0, 0, viewRect.width, viewRect.height);
         g->endFill();
     }
     _matrixPool.releaseObject(std::move(matrix));
+    _fillsDrawn = std::move(fills);
+    _fillsView = view;
 }
 
 } // namespace render

@@ -20,6 +20,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace render {
@@ -109,6 +110,10 @@ private:
 
     bool _spriteMode = false;
     bool _bgDirty = true;
+    // What the repeating fills were last drawn with: the view's size, then each texture and its shift. Fills
+    // given again unchanged would make the drawing be rasterised afresh every frame the camera stands still.
+    std::vector<std::pair<std::shared_ptr<platform::display::BitmapData>, platform::geom::Point>> _fillsDrawn;
+    platform::geom::Point _fillsView;
     bool _live = true;
     // Drawing matrices, taken and handed back per texture draw and per frame of fills.
     util::Pool<std::shared_ptr<platform::geom::Matrix>> _matrixPool{

@@ -199,3 +199,38 @@ TEST_F(Scrolling, EntityOfALayerWithoutTextureIsSkippedWithItsLine)
 }
 
 } // namespace
+
+TEST_F(Scrolling, StillFillsKeepTheirDrawingAndAScrollOrReRenderRedrawsIt)
+{
+    auto kept = place(makeClass(1, 32, 32, 0xFFFF0000), ILevel::MAP_BG, 0, 0);
+    surface->repeatBG = true;
+    surface->parallax = 50;
+    surface->bgScroll = math::Vector2D(-40, 0);
+    surface->render();
+    auto* g = surface->bgCanvas->graphics();
+    const uint64_t drawn = g->version();
+    surface->render();
+    surface->render();
+    EXPECT_EQ(g->version(), drawn) << "a still camera leaves the drawing (and its raster) alone";
+
+    surface->bgScroll = math::Vector2D(-42, 0);
+    surface->render();
+    EXPECT_NE(g->version(), drawn);
+    EXPECT_EQ(at(canvas(), 10, 5), 0xFFFF0000u) << "the fill moved by half the scroll: 21 px";
+    EXPECT_EQ(at(canvas(), 11, 5) >> 24, 0u);
+
+    // Another picture re-renders the same texture; the unchanged fill shows it at once.
+    const uint64_t scrolled = g->version();
+    unplace(kept, ILevel::MAP_BG);
+    place(makeClass(1, 32, 32, 0xFF00FF00), ILevel::MAP_BG, 64, 0);
+    surface->render();
+    EXPECT_NE(g->version(), scrolled);
+    EXPECT_EQ(at(canvas(), 64 - 21 + 5, 5), 0xFF00FF00u);
+    EXPECT_EQ(at(canvas(), 5, 5) >> 24, 0u);
+
+    // Sprite mode clears the canvas; back in tile mode the fills are drawn again.
+    surface->set_spriteMode(true);
+    surface->set_spriteMode(false);
+    surface->render();
+    EXPECT_EQ(at(canvas(), 64 - 21 + 5, 5), 0xFF00FF00u);
+}
