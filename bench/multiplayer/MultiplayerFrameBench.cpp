@@ -1,10 +1,10 @@
 // A processed frame of a level played with three linked peers against the same frame without a multiplayer
 // controller. The level holds 50 shared crates and this player's 2 heroes, falling under gravity (so every body
 // is awake and sent), and the 2 heroes of each peer; the classes carry the graphs of the multiplayer tests'
-// game (keys, pointer and clicks on the heroes, a key into a shared value on the crates). This player is the host: every 0.1 s it sends the states
-// of the crates and its heroes, every 2 s a ping, and every 0.1 s each peer's state of its 2 heroes arrives
-// from the page. Without the controller the same entities think and step, and nothing is sent or received.
-// Goal: at most 1.15 times the frame without the controller.
+// game (keys, pointer and clicks on the heroes, a key into a shared value on the crates). This player is the host:
+// every 0.1 s it sends the states of the crates and its heroes, every 2 s a ping, and every 0.1 s each peer's state of
+// its 2 heroes arrives from the page. Without the controller the same entities think and step, and nothing is sent or
+// received. Goal: at most 1.15 times the frame without the controller.
 
 #include "app/Builder.h"
 #include "app/Grid.h"
@@ -57,8 +57,13 @@ const std::vector<std::string> PEERS = {"u2", "u3", "u4"};
 
 Value node(const std::string& id, const std::string& type, int inputs, int outputs, Value keys = Value::object())
 {
-    Value n = {{"inputCount", inputs}, {"outputCount", outputs}, {"behaviorType", type}, {"x", 0},
-               {"y", 0},           {"group", "0"},           {"id", id}};
+    Value n = {{"inputCount", inputs},
+               {"outputCount", outputs},
+               {"behaviorType", type},
+               {"x", 0},
+               {"y", 0},
+               {"group", "0"},
+               {"id", id}};
     for (auto it = keys.begin(); it != keys.end(); ++it) n[it.key()] = it.value();
     return n;
 }
@@ -110,20 +115,19 @@ struct Session {
         world->gravityY = 20;
         stage->addChild(world);
         app::registerNodeTypes();
-        classes = {
-            makeClass(*world, IMP, "Imp", util::ReplicationPolicy::Pawn),
-            makeClass(*world, HERO, "Hero", util::ReplicationPolicy::Pawn,
-                      Value::array({node("keys", "logic.triggers.Keyboard", 0, 2, {{"keyCode", 39}}),
-                                    node("pointer", "logic.triggers.MouseMove", 0, 2),
-                                    node("clicks", "logic.triggers.MouseClick", 0, 4),
-                                    node("spawnKey", "logic.triggers.Keyboard", 0, 2, {{"keyCode", 32}}),
-                                    node("spawner", "logic.components.Spawn2", 3, 1,
-                                         {{"entityClassId", IMP}, {"spawnX", 160}, {"spawnY", 64}})}),
-                      Value::array({link("spawnKey", "spawner", 2)})),
-            makeClass(*world, CRATE, "Crate", util::ReplicationPolicy::Shared,
-                      Value::array({node("crateKeys", "logic.triggers.Keyboard", 0, 2, {{"keyCode", 83}}),
-                                    node("score", "logic.multiplayer.SharedValue", 2, 1)}),
-                      Value::array({link("crateKeys", "score", 1)}))};
+        classes = {makeClass(*world, IMP, "Imp", util::ReplicationPolicy::Pawn),
+                   makeClass(*world, HERO, "Hero", util::ReplicationPolicy::Pawn,
+                             Value::array({node("keys", "logic.triggers.Keyboard", 0, 2, {{"keyCode", 39}}),
+                                           node("pointer", "logic.triggers.MouseMove", 0, 2),
+                                           node("clicks", "logic.triggers.MouseClick", 0, 4),
+                                           node("spawnKey", "logic.triggers.Keyboard", 0, 2, {{"keyCode", 32}}),
+                                           node("spawner", "logic.components.Spawn2", 3, 1,
+                                                {{"entityClassId", IMP}, {"spawnX", 160}, {"spawnY", 64}})}),
+                             Value::array({link("spawnKey", "spawner", 2)})),
+                   makeClass(*world, CRATE, "Crate", util::ReplicationPolicy::Shared,
+                             Value::array({node("crateKeys", "logic.triggers.Keyboard", 0, 2, {{"keyCode", 83}}),
+                                           node("score", "logic.multiplayer.SharedValue", 2, 1)}),
+                             Value::array({link("crateKeys", "score", 1)}))};
         mpc = server::MultiplayerController::create();
         world->multiplayer = mpc;
 

@@ -10,8 +10,8 @@
 #include "platform/runtime/Base64.h"
 #include "platform/runtime/Json.h"
 #include "platform/serial/ObjectIds.h"
-#include "server/MultiplayerController.h"
 #include "server/HostController.h"
+#include "server/MultiplayerController.h"
 #include "server/PeerController.h"
 #include "server/RESTClientEvent.h"
 #include "server/SignalServer.h"
@@ -46,8 +46,13 @@ const char* const SENDERS[] = {"u2", "u3", "u7", LOCAL};
 
 Value node(const std::string& id, const std::string& type, int inputs, int outputs, Value keys = Value::object())
 {
-    Value n = {{"inputCount", inputs}, {"outputCount", outputs}, {"behaviorType", type}, {"x", 0},
-               {"y", 0},           {"group", "0"},           {"id", id}};
+    Value n = {{"inputCount", inputs},
+               {"outputCount", outputs},
+               {"behaviorType", type},
+               {"x", 0},
+               {"y", 0},
+               {"group", "0"},
+               {"id", id}};
     for (auto it = keys.begin(); it != keys.end(); ++it) n[it.key()] = it.value();
     return n;
 }
@@ -129,8 +134,8 @@ size_t receivePeerMessages(std::string_view bytes)
     world->set_level(level);
     Value entities = Value::array();
     for (auto [id, cls, gx, gy] : {std::tuple{10, HERO, 2, 2}, {11, HERO, 6, 2}, {20, CRATE, 4, 6}, {30, ROCK, 8, 6}})
-        entities.push_back(Value{{"entity",
-                                  {{"id", id}, {"entity_class_id", cls}, {"grid_pos_x", gx}, {"grid_pos_y", gy}}}});
+        entities.push_back(
+            Value{{"entity", {{"id", id}, {"entity_class_id", cls}, {"grid_pos_x", gx}, {"grid_pos_y", gy}}}});
     level->loading = true;
     server::RESTClientEvent answer(server::RESTClientEvent::SUCCESS, entities);
     level->loadHandler(answer);
@@ -145,8 +150,8 @@ size_t receivePeerMessages(std::string_view bytes)
         if (auto self = weak.lock()) self->recieve(msg, from);
     };
     for (const char* peer : {"u2", "u3"}) {
-        mpc->jitterBuffers.emplace(peer, server::MultiplayerController::StateRing(
-                                             server::MultiplayerController::JITTER_SLOTS));
+        mpc->jitterBuffers.emplace(
+            peer, server::MultiplayerController::StateRing(server::MultiplayerController::JITTER_SLOTS));
         mpc->playerJoinedLevel(peer);
     }
     if (level->entities.size() != 8)
@@ -164,8 +169,7 @@ size_t receivePeerMessages(std::string_view bytes)
         std::string_view body = bytes.substr(at, std::min(length, bytes.size() - at));
         at += body.size();
         const std::string from = SENDERS[head & 3];
-        std::string text =
-            head & 4 ? platform::runtime::Base64::encode(body) : std::string(body);
+        std::string text = head & 4 ? platform::runtime::Base64::encode(body) : std::string(body);
         auto before = places(*level);
         std::map<std::string, bool> queued;
         mpc->peerController->onPeerMsg(text, from);
@@ -185,7 +189,8 @@ size_t receivePeerMessages(std::string_view bytes)
             auto* cls = e->get_entityClass();
             int policy = cls ? cls->get_replicationPolicy() : -1;
             if (e->isMine || policy == util::ReplicationPolicy::None) broken("moved: " + e->toString());
-            if (policy == util::ReplicationPolicy::Shared && !anyQueued) broken("moved without a state: " + e->toString());
+            if (policy == util::ReplicationPolicy::Shared && !anyQueued)
+                broken("moved without a state: " + e->toString());
             if (policy == util::ReplicationPolicy::Pawn && !queued[e->peerController.value_or("")])
                 broken("moved without a state of its owner: " + e->toString());
         }
