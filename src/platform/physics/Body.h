@@ -141,6 +141,9 @@ private:
     bool _bullet = false;
     std::optional<double> _gravMass;
     std::vector<std::shared_ptr<Shape>> _shapes;
+    // The bodies this one has an interacting pair with in its space, in the order the pairs began: taking a
+    // body out ends its own pairs without walking every pair of the space.
+    std::vector<Body*> _pairPartners;
     CbTypeList _cbTypes{this};
     BodyUserData _userData;
 };

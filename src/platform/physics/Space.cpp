@@ -115,6 +115,7 @@ Space::~Space()
     for (auto& body : _bodies) {
         if (body->_inEngine) body->leaveEngine();
         body->_space = nullptr;
+        body->_pairPartners.clear();
     }
     for (auto& listener : _listeners) listener->_space = nullptr;
     cpSpaceFree(_cp);
@@ -217,7 +218,16 @@ void Space::validate() const
         if (pair.a->_space != this || pair.b->_space != this)
             QLOG("ERROR: validation: an interacting pair names a body outside the space");
         if (pair.count[0] + pair.count[1] <= 0) QLOG("ERROR: validation: a pair without contacts is kept");
+        auto lists = [](const Body* body, const Body* partner) {
+            return std::find(body->_pairPartners.begin(), body->_pairPartners.end(), partner) !=
+                   body->_pairPartners.end();
+        };
+        if (!lists(pair.a, pair.b) || !lists(pair.b, pair.a))
+            QLOG("ERROR: validation: an interacting pair is missing from its bodies' partner lists");
     }
+    size_t listed = 0;
+    for (const auto& body : _bodies) listed += body->_pairPartners.size();
+    if (listed != 2 * _pairs.size()) QLOG("ERROR: validation: the bodies' partner lists name pairs that are gone");
 }
 
 void Space::applyDeferred()
@@ -249,6 +259,8 @@ void Space::shapePairChanged(Body* x, Body* y, int kind, int delta)
     if (it == _pairs.end()) {
         if (delta < 0) return;
         it = _pairs.emplace(key, Pair{a, b, {0, 0}, {}}).first;
+        a->_pairPartners.push_back(b);
+        b->_pairPartners.push_back(a);
     }
     Pair& pair = it->second;
     Transition t{nullptr, nullptr, {pair.count[0], pair.count[1]}, {0, 0}};
@@ -260,7 +272,20 @@ void Space::shapePairChanged(Body* x, Body* y, int kind, int delta)
         t.b = b->shared_from_this();
         _transitions.push_back(std::move(t));
     }
-    if (pair.count[0] == 0 && pair.count[1] == 0) _pairs.erase(it);
+    if (pair.count[0] == 0 && pair.count[1] == 0) {
+        _pairs.erase(it);
+        unlinkPartners(a, b);
+    }
+}
+
+void Space::unlinkPartners(Body* a, Body* b)
+{
+    auto drop = [](std::vector<Body*>& list, Body* partner) {
+        auto at = std::find(list.begin(), list.end(), partner);
+        if (at != list.end()) list.erase(at);
+    };
+    drop(a->_pairPartners, b);
+    drop(b->_pairPartners, a);
 }
 
 int Space::gate(InteractionType type, const int counts[2])
@@ -450,17 +475,22 @@ void Space::detachBody(const std::shared_ptr<Body>& body)
 void Space::dropPairsOf(Body* body)
 {
     // Separation reports normally end every pair of the body; this covers pairs the engine kept quiet about.
-    for (auto it = _pairs.begin(); it != _pairs.end();) {
-        Pair& pair = it->second;
-        if (pair.a != body && pair.b != body) {
-            ++it;
-            continue;
+    // Only the body's own pairs are visited, in the order they began.
+    for (Body* partner : body->_pairPartners) {
+        Body* a = body->id() < partner->id() ? body : partner;
+        Body* b = a == body ? partner : body;
+        auto it = _pairs.find(std::make_pair(a->id(), b->id()));
+        if (it != _pairs.end()) {
+            const Pair& pair = it->second;
+            if (!_listeners.empty())
+                _transitions.push_back(
+                    {a->shared_from_this(), b->shared_from_this(), {pair.count[0], pair.count[1]}, {0, 0}});
+            _pairs.erase(it);
         }
-        if (!_listeners.empty())
-            _transitions.push_back(
-                {pair.a->shared_from_this(), pair.b->shared_from_this(), {pair.count[0], pair.count[1]}, {0, 0}});
-        it = _pairs.erase(it);
+        auto at = std::find(partner->_pairPartners.begin(), partner->_pairPartners.end(), body);
+        if (at != partner->_pairPartners.end()) partner->_pairPartners.erase(at);
     }
+    body->_pairPartners.clear();
 }
 
 void Space::clear()
@@ -477,7 +507,10 @@ void Space::clear()
             _transitions.push_back(
                 {pair.a->shared_from_this(), pair.b->shared_from_this(), {pair.count[0], pair.count[1]}, {0, 0}});
     _pairs.clear();
-    for (auto& body : bodies) body->_space = nullptr;
+    for (auto& body : bodies) {
+        body->_space = nullptr;
+        body->_pairPartners.clear();
+    }
     _bodies.clear();
 }
 

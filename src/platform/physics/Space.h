@@ -71,8 +71,8 @@ public:
     // Throws platform::runtime::Error("Error: Ray::direction is degenerate") for a zero direction.
     void rayMultiCast(const Ray& ray, bool inner, RayResultList& output) const;
 
-    // Checks that bodies, engine membership and interacting pairs agree; logs what does not. Runs after every
-    // step in validation builds.
+    // Checks that bodies, engine membership, interacting pairs and each body's list of partners agree; logs
+    // what does not. Runs after every step in validation builds.
     void validate() const;
 
     // Number of body pairs whose shapes touch at present (for diagnostics and tests).
@@ -104,6 +104,7 @@ private:
     void attachBody(const std::shared_ptr<Body>& body);
     void detachBody(const std::shared_ptr<Body>& body);
     void dropPairsOf(Body* body);
+    static void unlinkPartners(Body* a, Body* b);
     void processTransitions();
     void reevaluateBegins();
     void collectOngoing();

@@ -309,3 +309,41 @@ TEST(InteractionListener, RemovalBetweenStepsEndsThePairAfterTheNextStep)
     steps(*scene.space, 3);
     EXPECT_EQ(ends.calls.size(), 1u);
 }
+
+TEST(InteractionListener, RemovingABodyEndsItsOwnPairsAndKeepsTheOthers)
+{
+    // A box on the floor carrying a second box, and a third box on the floor beside them.
+    auto space = Space::create(Vec2(0, 300));
+    auto floor = box(*space, BodyType::STATIC, Vec2(0, 100), 400, 20);
+    auto lower = box(*space, BodyType::DYNAMIC, Vec2(0, 80), 20, 20);
+    auto upper = box(*space, BodyType::DYNAMIC, Vec2(0, 60), 20, 20);
+    auto beside = box(*space, BodyType::DYNAMIC, Vec2(100, 80), 20, 20);
+    Recorder ends;
+    space->addListener(
+        InteractionListener::create(CbEvent::END, InteractionType::ANY, nullptr, nullptr, ends.handler()));
+    steps(*space, 60);
+    ASSERT_EQ(space->interactingPairs(), 3u);
+    ends.calls.clear(); // landing bounces
+
+    lower->setSpace(nullptr);
+    EXPECT_EQ(space->interactingPairs(), 1u);
+    space->step(DT);
+    // Both pairs of the removed box end, each once; the box beside stays on the floor.
+    ASSERT_EQ(ends.calls.size(), 2u);
+    for (const auto& call : ends.calls) EXPECT_TRUE(call.int1 == lower.get() || call.int2 == lower.get());
+    EXPECT_TRUE(ends.calls[0].int1 != ends.calls[1].int1 || ends.calls[0].int2 != ends.calls[1].int2);
+    EXPECT_EQ(space->interactingPairs(), 1u);
+
+    // The upper box falls onto the floor: a new pair beside the kept one. The removed box joins another space
+    // and brings no pair along.
+    steps(*space, 30);
+    EXPECT_EQ(space->interactingPairs(), 2u);
+    auto other = Space::create(Vec2(0, 300));
+    lower->setSpace(other.get());
+    other->step(DT);
+    EXPECT_EQ(other->interactingPairs(), 0u);
+    testsupport::LogCapture log;
+    space->validate();
+    other->validate();
+    EXPECT_TRUE(log.lines().empty());
+}
