@@ -267,7 +267,8 @@ void Entity::setDisplayPos(int x, int y)
     int cx = g ? NumberFormat::toInt(double(x) / g) : 0;
     int cy = g ? NumberFormat::toInt(double(y) / g) : 0;
     gridPos = math::Vector2D(cx, cy);
-    key = hash(cx, cy);
+    // The key is fixed at the first placement: later moves (a particle reused every frame) copy nothing.
+    if (!_hash || key != *_hash) key = hash(cx, cy);
     if (_image) _image->setPos(x, y);
 }
 
@@ -589,9 +590,13 @@ void Entity::reset(bool full)
         QLOG("Skipping reset:", toString());
         return;
     }
-    if (_entityClass) {
-        auto list = _entityClass->triggers;
-        for (auto& n : list) n->resetEntity(*this);
+    if (auto cls = _entityClass) {
+        // An index walk that re-reads the length, each node held while it resets: a pooled particle is reset
+        // on every emit, and a copy of the list would allocate each time.
+        for (size_t i = 0; i < cls->triggers.size(); ++i) {
+            auto n = cls->triggers[i];
+            n->resetEntity(*this);
+        }
     }
     if (auto* registry = GameAccess::messageRegistry()) {
         registry->unregisterAllMailboxes(keep);

@@ -12,11 +12,22 @@ using platform::runtime::NumberFormat;
 
 namespace render {
 
+namespace {
+
+// NumberFormat::toInt with the common case inline: every move of every entity converts eight values.
+inline int toInt(double value)
+{
+    if (value > -2147483648.0 && value < 2147483647.0) return static_cast<int>(value);
+    return NumberFormat::toInt(value);
+}
+
+} // namespace
+
 int SceneGraph::hash(double x, double y)
 {
     // Products and XOR wrap at 32 bits; unsigned arithmetic keeps the wrap defined.
-    auto cx = uint32_t(NumberFormat::toInt(std::floor(x / CELL_SIZE)));
-    auto cy = uint32_t(NumberFormat::toInt(std::floor(y / CELL_SIZE)));
+    auto cx = uint32_t(toInt(std::floor(x / CELL_SIZE)));
+    auto cy = uint32_t(toInt(std::floor(y / CELL_SIZE)));
     auto h = int32_t((cx * HASH_X) ^ (cy * HASH_Y));
     return h % MAX_CELLS;
 }
@@ -27,8 +38,8 @@ void SceneGraph::entityBounds(core::IEntity& entity, platform::geom::Rectangle& 
     auto image = entity.get_image();
     double width = image ? image->bounds.width : 0;
     double height = image ? image->bounds.height : 0;
-    rect.x = NumberFormat::toInt(_entityOrigin.x) - NumberFormat::toInt(width / 2);
-    rect.y = NumberFormat::toInt(_entityOrigin.y) - NumberFormat::toInt(height / 2);
+    rect.x = toInt(_entityOrigin.x) - toInt(width / 2);
+    rect.y = toInt(_entityOrigin.y) - toInt(height / 2);
     rect.width = width;
     rect.height = height;
 }
@@ -77,6 +88,13 @@ int SceneGraph::bucketsForRect(const platform::geom::Rectangle& rect, std::vecto
     return count;
 }
 
+Bucket& SceneGraph::bucketAt(int key)
+{
+    Bucket*& slot = _bucketByKey[size_t(key + MAX_CELLS - 1)];
+    if (!slot) slot = &graph[key];
+    return *slot;
+}
+
 void SceneGraph::insert(core::IEntity& entity, int layerKey)
 {
     entityBounds(entity, _aabb);
@@ -86,7 +104,7 @@ void SceneGraph::insert(core::IEntity& entity, int layerKey)
     if (entity.buckets.size() < size_t(count)) entity.buckets.resize(size_t(count));
     for (int i = 0; i < count; ++i) {
         int k = _cachedBucketArray[size_t(i)];
-        graph[k].insert(entity, layerKey);
+        bucketAt(k).insert(entity, layerKey);
         entity.buckets[size_t(i)] = k;
     }
 }
@@ -94,8 +112,9 @@ void SceneGraph::insert(core::IEntity& entity, int layerKey)
 void SceneGraph::remove(core::IEntity& entity, int layerKey)
 {
     for (int i = 0; i < entity.bucketCount && size_t(i) < entity.buckets.size(); ++i) {
-        auto bucket = graph.find(entity.buckets[size_t(i)]);
-        if (bucket != graph.end()) bucket->second.remove(entity, layerKey);
+        int k = entity.buckets[size_t(i)];
+        if (k <= -MAX_CELLS || k >= MAX_CELLS) continue;
+        if (Bucket* bucket = findBucket(k)) bucket->remove(entity, layerKey);
     }
     entity.bucketCount = 0;
 }
@@ -123,9 +142,9 @@ int SceneGraph::entitiesForRect(const platform::geom::Rectangle& rect, std::vect
     _seenEntities.clear();
     for (auto& group : _groups) group.clear();
     for (int i = 0; i < n; ++i) {
-        auto found = graph.find(_cachedBucketArray[size_t(i)]);
-        if (found == graph.end()) continue;
-        const Bucket& bucket = found->second;
+        const Bucket* found = findBucket(_cachedBucketArray[size_t(i)]);
+        if (!found) continue;
+        const Bucket& bucket = *found;
         int first = background ? 0 : 1;
         int last = background ? 0 : int(bucket.layers.size()) - 1;
         for (int key = first; key <= last; ++key) {

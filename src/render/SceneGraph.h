@@ -19,6 +19,11 @@ namespace render {
 
 class SceneGraph {
 public:
+    SceneGraph() = default;
+    // The key index points into this graph's own buckets.
+    SceneGraph(const SceneGraph&) = delete;
+    SceneGraph& operator=(const SceneGraph&) = delete;
+
     // The modulus of the bucket hash and the cell side in pixels.
     static constexpr int MAX_CELLS = 1024;
     static constexpr int CELL_SIZE = 128;
@@ -46,10 +51,16 @@ public:
     // Logs every bucket, layer and entity name.
     void printTree() const;
 
-    // Buckets are made on first use and never removed.
+    // Buckets are made on first use and never removed (only through the operations above, which index them).
     std::unordered_map<int, Bucket> graph;
 
 private:
+    // The bucket of a key, made on first use; the bucket of a key or null. Keys are -1023 .. 1023.
+    Bucket& bucketAt(int key);
+    Bucket* findBucket(int key) const { return _bucketByKey[size_t(key + MAX_CELLS - 1)]; }
+
+    // The buckets of `graph` by key (their addresses are stable): filing and queries skip the map's lookup.
+    std::vector<Bucket*> _bucketByKey = std::vector<Bucket*>(2 * MAX_CELLS - 1, nullptr);
     // Scratch of bucketsForRect and its callers.
     std::vector<int> _cachedBucketArray;
     platform::geom::Rectangle _aabb;

@@ -232,9 +232,9 @@ void Space::validate() const
 
 void Space::applyDeferred()
 {
-    auto deferred = std::move(_deferred);
-    _deferred.clear();
-    for (auto& [op, body] : deferred) {
+    if (_deferred.empty()) return;
+    _deferredBusy.swap(_deferred);
+    for (auto& [op, body] : _deferredBusy) {
         switch (op) {
         case Deferred::ADD:
             addBody(body);
@@ -247,6 +247,7 @@ void Space::applyDeferred()
             break;
         }
     }
+    _deferredBusy.clear();
 }
 
 void Space::shapePairChanged(Body* x, Body* y, int kind, int delta)
@@ -258,7 +259,19 @@ void Space::shapePairChanged(Body* x, Body* y, int kind, int delta)
     auto it = _pairs.find(key);
     if (it == _pairs.end()) {
         if (delta < 0) return;
-        it = _pairs.emplace(key, Pair{a, b, {0, 0}, {}}).first;
+        if (_spareNodes.empty()) {
+            it = _pairs.emplace(key, Pair{a, b, {0, 0}, {}}).first;
+        } else {
+            auto node = std::move(_spareNodes.back());
+            _spareNodes.pop_back();
+            node.key() = key;
+            Pair& fresh = node.mapped();
+            fresh.a = a;
+            fresh.b = b;
+            fresh.count[0] = fresh.count[1] = 0;
+            fresh.begun.clear();
+            it = _pairs.insert(std::move(node)).position;
+        }
         a->_pairPartners.push_back(b);
         b->_pairPartners.push_back(a);
     }
@@ -273,9 +286,14 @@ void Space::shapePairChanged(Body* x, Body* y, int kind, int delta)
         _transitions.push_back(std::move(t));
     }
     if (pair.count[0] == 0 && pair.count[1] == 0) {
-        _pairs.erase(it);
+        retirePair(it);
         unlinkPartners(a, b);
     }
+}
+
+void Space::retirePair(PairMap::iterator it)
+{
+    _spareNodes.push_back(_pairs.extract(it));
 }
 
 void Space::unlinkPartners(Body* a, Body* b)
@@ -322,9 +340,8 @@ bool Space::queue(const std::shared_ptr<InteractionListener>& listener, CbEvent 
 void Space::processTransitions()
 {
     if (_transitions.empty()) return;
-    auto transitions = std::move(_transitions);
-    _transitions.clear();
-    for (const Transition& t : transitions) {
+    _transitionsBusy.swap(_transitions);
+    for (const Transition& t : _transitionsBusy) {
         auto it = _pairs.find(std::make_pair(t.a->id(), t.b->id()));
         Pair* pair = it == _pairs.end() ? nullptr : &it->second;
         gatherCandidates(*t.a, *t.b);
@@ -347,6 +364,7 @@ void Space::processTransitions()
             }
         }
     }
+    _transitionsBusy.clear();
 }
 
 void Space::gatherCandidates(const Body& a, const Body& b)
@@ -396,10 +414,9 @@ void Space::collectOngoing()
 
 void Space::deliver()
 {
-    auto callbacks = std::move(_callbacks);
-    _callbacks.clear();
+    _callbacksBusy.swap(_callbacks);
     _delivering = true;
-    for (const InteractionCallback& cb : callbacks) {
+    for (const InteractionCallback& cb : _callbacksBusy) {
         // A listener taken out by an earlier handler hears nothing more.
         if (cb.listener->space() != this || !cb.listener->handler()) continue;
         try {
@@ -411,6 +428,7 @@ void Space::deliver()
         }
     }
     _delivering = false;
+    _callbacksBusy.clear();
 }
 
 // --- bodies ---
@@ -485,7 +503,7 @@ void Space::dropPairsOf(Body* body)
             if (!_listeners.empty())
                 _transitions.push_back(
                     {a->shared_from_this(), b->shared_from_this(), {pair.count[0], pair.count[1]}, {0, 0}});
-            _pairs.erase(it);
+            retirePair(it);
         }
         auto at = std::find(partner->_pairPartners.begin(), partner->_pairPartners.end(), body);
         if (at != partner->_pairPartners.end()) partner->_pairPartners.erase(at);

@@ -91,6 +91,13 @@ private:
         int count[2] = {0, 0};
         std::vector<std::uint64_t> begun; // BEGIN listeners already told of this pair
     };
+    struct PairHash {
+        std::size_t operator()(const std::pair<std::uint64_t, std::uint64_t>& k) const
+        {
+            return std::hash<std::uint64_t>()(k.first * 0x9E3779B97F4A7C15ull ^ k.second);
+        }
+    };
+    using PairMap = std::unordered_map<std::pair<std::uint64_t, std::uint64_t>, Pair, PairHash>;
     struct Transition {
         std::shared_ptr<Body> a, b;
         int before[2];
@@ -104,6 +111,8 @@ private:
     void attachBody(const std::shared_ptr<Body>& body);
     void detachBody(const std::shared_ptr<Body>& body);
     void dropPairsOf(Body* body);
+    // Erases the pair, keeping its node for a later one.
+    void retirePair(PairMap::iterator it);
     static void unlinkPartners(Body* a, Body* b);
     void processTransitions();
     void reevaluateBegins();
@@ -136,19 +145,16 @@ private:
     std::vector<std::shared_ptr<InteractionListener>> _ordered; // by precedence, then order of adding
     int _ongoingListeners = 0;
 
-    struct PairHash {
-        std::size_t operator()(const std::pair<std::uint64_t, std::uint64_t>& k) const
-        {
-            return std::hash<std::uint64_t>()(k.first * 0x9E3779B97F4A7C15ull ^ k.second);
-        }
-    };
-    std::unordered_map<std::pair<std::uint64_t, std::uint64_t>, Pair, PairHash> _pairs;
+    PairMap _pairs;
     // Positions in _ordered of the listeners whose first options are a tag (or null: every body).
     std::unordered_map<const CbType*, std::vector<int>> _byFirstOption;
+    // Nodes of ended pairs, kept for the next pairs: contacts begin and end every step in a busy level.
+    std::vector<PairMap::node_type> _spareNodes;
     std::vector<int> _candidates; // scratch
-    std::vector<Transition> _transitions;
-    std::vector<InteractionCallback> _callbacks;
-    std::vector<std::pair<Deferred, std::shared_ptr<Body>>> _deferred;
+    // Each list is swapped with its twin while it is worked off, so both keep their storage from step to step.
+    std::vector<Transition> _transitions, _transitionsBusy;
+    std::vector<InteractionCallback> _callbacks, _callbacksBusy;
+    std::vector<std::pair<Deferred, std::shared_ptr<Body>>> _deferred, _deferredBusy;
 };
 
 } // namespace platform::physics
