@@ -117,10 +117,8 @@ void Link::cleanup()
     Delivery::retire(self);
     QLOG("cleanup link:", linkId);
     colorPorts();
-    if (auto* wb = ui::Workbench::get_inFocus()) {
-        wb->closeWheel();
-        wb->removeLink(linkId);
-    }
+    ui::Workbench::closeWheel();
+    if (auto* wb = ui::Workbench::get_inFocus()) wb->removeLink(linkId);
     if (workbench && workbench != ui::Workbench::get_inFocus()) workbench->removeLink(linkId);
     if (input) {
         IBehaviorHost* host = input->node ? input->node->entityClass : nullptr;

@@ -100,6 +100,11 @@ public:
     // makes the link when a target port was accepted, else discards it.
     void mouseMoveHandler(double x, double y);
     void mouseUpHandler();
+    // While one of its nodes is dragged the link's picture lies in the behaviour window's drag layer; `side` is
+    // the end whose node is dragged ("input" or "output"). popIn puts it back at the bottom of the canvas in focus
+    // (or of its own canvas) and redraws it.
+    void popOut(const std::string& side);
+    void popIn();
 
     // How many links are alive (tests of the id pool read it).
     static size_t liveIds();

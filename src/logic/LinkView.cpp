@@ -12,6 +12,7 @@
 #include "platform/display/Graphics.h"
 #include "platform/display/Shape.h"
 #include "platform/runtime/NumberFormat.h"
+#include "ui/BehaviorWindow.h"
 #include "ui/Workbench.h"
 
 #include <cmath>
@@ -85,16 +86,24 @@ void Link::render(bool clickMap)
     if (app::Builder::playOnly || !sprite) return;
     const int portSize = Style::PORT_SIZE;
     bool pending = !input || !output;
-    // 1. End points: the right edge of the output's circle, the left edge of the input's.
+    // 1. End points: the right edge of the output's circle, the left edge of the input's. While the node at one
+    // end is dragged, the other end's node lies on the canvas: its place is taken into the drag layer's terms.
+    auto* layer = ui::BehaviorWindow::instance ? ui::BehaviorWindow::instance->dragArea.get() : nullptr;
+    auto place = [&](const Node& node, bool fixedEnd) {
+        platform::geom::Point at{node.sprite->x(), node.sprite->y()};
+        if (!fixedEnd || !layer) return at;
+        if (auto* parent = node.sprite->parent()) at = parent->localToGlobal(at);
+        return layer->globalToLocal(at);
+    };
     if (output && output->node->sprite) {
-        const auto& ns = *output->node->sprite;
-        p1 = {output->sprite->x() + ns.x() + 2 * portSize, output->sprite->y() + ns.y() + portSize};
+        auto at = place(*output->node, poppedOut && *poppedOut == "input");
+        p1 = {output->sprite->x() + at.x + 2 * portSize, output->sprite->y() + at.y + portSize};
     } else {
         p1 = mousePos;
     }
     if (input && input->node->sprite) {
-        const auto& ns = *input->node->sprite;
-        p2 = {input->sprite->x() + ns.x(), input->sprite->y() + ns.y() + portSize};
+        auto at = place(*input->node, poppedOut && *poppedOut == "output");
+        p2 = {input->sprite->x() + at.x, input->sprite->y() + at.y + portSize};
     } else {
         p2 = mousePos;
     }
@@ -220,6 +229,27 @@ void Link::mouseUpHandler()
     if (auto* wb = ui::Workbench::get_inFocus()) wb->renderClickMap();
     if (pendingLink.get() == this) pendingLink.reset();
     ui::Workbench::closeProps();
+}
+
+void Link::popOut(const std::string& side)
+{
+    if (poppedOut) return;
+    auto& window = ui::BehaviorWindow::instance;
+    if (!sprite || !window) return;
+    if (auto* parent = sprite->parent()) parent->removeChild(sprite);
+    window->dragArea->addChild(sprite);
+    poppedOut = side;
+}
+
+void Link::popIn()
+{
+    if (!sprite) return;
+    if (auto* parent = sprite->parent()) parent->removeChild(sprite);
+    poppedOut.reset();
+    ui::Workbench* wb = ui::Workbench::get_inFocus();
+    if (!wb) wb = workbench;
+    if (wb) wb->platform::display::DisplayObjectContainer::addChildAt(sprite, 0);
+    render();
 }
 
 } // namespace logic

@@ -74,6 +74,7 @@ void Node::initNode(IBehaviorHost& host, const Value* data, int inCount, int out
     sprite = std::make_shared<::components::SimpleSprite>();
     inputs.clear();
     outputs.clear();
+    LinkList::changed();
     // 6.
     if (data && data->is_object()) {
         const Value* v = Json::find(*data, "inputCount");
@@ -147,6 +148,7 @@ void Node::buildPorts(int inCount, int outCount, const Value* data, const Value*
         if (described(descOut, i)) port->selfLinkable = true;
         if (auto id = storedId(storedOutputs, i)) port->set_id(*id);
         outputs.push_back(std::move(port));
+        LinkList::changed();
     }
     placePorts();
 }
@@ -190,6 +192,11 @@ void Node::evaluate(const EntityPtr& entity, int value, int inputIndex)
 
 void Node::evaluateOutputs(const EntityPtr& entity, int value, int outputIndex)
 {
+    // Output 0 while nothing changed since its route was taken and nothing is lit: the route alone.
+    if (outputIndex == 0 && _routeAt == LinkList::changes() && !app::Builder::live) {
+        sendOnRoute(entity, value);
+        return;
+    }
     if (outputIndex < 0 || outputIndex >= static_cast<int>(outputs.size())) {
         QLOG("ERROR: no output for index:", outputIndex, " in node:", toString());
         QLOG("available output ports:");
@@ -207,7 +214,45 @@ void Node::evaluateOutputs(const EntityPtr& entity, int value, int outputIndex)
             LiveMode::enableLink(link.get());
         }
     }
+    if (outputIndex == 0 && !app::Builder::live) {
+        takeRoute();
+        sendOnRoute(entity, value);
+        return;
+    }
     deliver(*port, entity, value, this);
+}
+
+void Node::takeRoute() const
+{
+    Port* port = outputs[0].get();
+    const Port::Target* targets = port->targets();
+    _routePort = port;
+    _routeCount = static_cast<uint32_t>(port->links.size());
+    _routeNode = _routeCount ? targets[0].node : nullptr;
+    _routeIndex = _routeCount ? targets[0].index : 0;
+    _routeAt = LinkList::changes();
+}
+
+bool Node::sendOnRoute(const EntityPtr& entity, int value)
+{
+    // The route's port stays alive while the flow runs, even when this node is cleaned up by it.
+    if (_routeCount != 1) return deliver(*_routePort, entity, value, this);
+    Delivery::Scope scope(this);
+    if (!scope.ok()) return false;
+    const uint64_t at = _routeAt;
+    const Port& port = *_routePort;
+    if (_routeNode) _routeNode->evaluate(entity, value, _routeIndex);
+    if (Delivery::abandoned()) return false;
+    // A flow that added links goes on by the links themselves, by index against their current size.
+    if (LinkList::changes() != at) {
+        for (size_t i = 1; i < port.links.size(); ++i) {
+            const Link& link = *port.links[i];
+            if (!link.targetNode) continue;
+            link.targetNode->evaluate(entity, value, link.targetIndex);
+            if (Delivery::abandoned()) return false;
+        }
+    }
+    return true;
 }
 
 bool Node::deliver(const Port& port, const EntityPtr& entity, int value, const Node* sender)
@@ -404,6 +449,7 @@ void Node::cleanup()
     for (auto& p : outputs) _retiredPorts.push_back(std::move(p));
     inputs.clear();
     outputs.clear();
+    LinkList::changed();
     if (sprite) Delivery::retire(sprite);
     sprite.reset();
     serialize.clear();

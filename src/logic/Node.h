@@ -53,7 +53,9 @@ using PortPtr = std::shared_ptr<Port>;
 using LinkPtr = std::shared_ptr<Link>;
 using EntityPtr = std::shared_ptr<core::IEntity>;
 
-class Node : public std::enable_shared_from_this<Node> {
+// On cache lines of its own: a signal reads the start of the sending node (its vtable pointer and output 0's
+// route) at every hop.
+class alignas(64) Node : public std::enable_shared_from_this<Node> {
 public:
     using Value = platform::runtime::Json::Value;
 
@@ -82,8 +84,20 @@ public:
     // The type's construction (see the class comment). The base runs initNode with one input and one output.
     virtual void construct(IBehaviorHost& host, const Value* data);
 
+private:
+    // Output 0's route: where its links lead as of change count _routeAt (LinkList::changes), the port and its
+    // first target. Most nodes send on output 0 along one link; then a hop reads nothing but this line of the
+    // sender. First among the fields, so it shares the line with the vtable pointer.
+    mutable uint64_t _routeAt = 0;
+    mutable Port* _routePort = nullptr;
+    mutable Node* _routeNode = nullptr;
+    mutable int _routeIndex = 0;
+    mutable uint32_t _routeCount = 0;
+
+public:
     // ---- model ----
-    // Ports by index, 0 first. First among the fields: a signal reads them at every hop.
+    // Ports by index, 0 first. Changing either list counts as a change of links (LinkList::changed), so that
+    // output 0's route is taken again.
     std::vector<PortPtr> outputs;
     std::vector<PortPtr> inputs;
     IBehaviorHost* entityClass = nullptr;
@@ -174,8 +188,12 @@ public:
     std::optional<std::string> previousGroup;
     double startDragX = 0;
     double startDragY = 0;
+    // The view is lifted into the behaviour window's drag layer; it moves alone (Shift was held at the lift).
     bool poppedOut = false;
     bool poppedOutSingle = false;
+    // The links of the lifted view were redrawn once since the lift; linkCycleDetect at their last redraw.
+    bool poppedOutLinksRendered = false;
+    int lastUpdatedLinks = 0;
     uint32_t _portColorThrough = 0;
     uint32_t _portColorIn = 0;
     uint32_t _portColorOut = 0;
@@ -206,6 +224,12 @@ public:
     // Hovering shows the selection frame.
     void onRollOver();
     void onRollOut();
+    // Lifts the view into the behaviour window's drag layer with the links that must follow it, and, unless
+    // Shift is held, every node downstream of it; popIn drops them all back onto the canvas in focus, snapped.
+    void popOut();
+    void popIn();
+    // Redraws, once per drag frame, the lifted links whose fixed end lies on the canvas.
+    void redrawPoppedLinks();
     void snap();
     void addToWorkbench();
     // Puts the node in the middle of the visible canvas area and makes its selection frame blink.
@@ -222,6 +246,9 @@ protected:
     // Sends `value` along every link of `port` in link order, depth first, under the nesting limit (one level,
     // named after `sender`); false when the limit cut the flow.
     static bool deliver(const Port& port, const EntityPtr& entity, int value, const Node* sender);
+    // Sends along output 0 by its route (takeRoute made it current).
+    bool sendOnRoute(const EntityPtr& entity, int value);
+    void takeRoute() const;
     std::optional<std::string> _tag;
     std::optional<std::string> _status;
     bool _renderable = false;
@@ -236,8 +263,6 @@ protected:
     std::shared_ptr<platform::display::Bitmap> _bitmapTop;
     std::shared_ptr<platform::display::Bitmap> _bitmapMid;
     std::shared_ptr<platform::display::Bitmap> _bitmapBtm;
-    // Nodes moved by the current drag with their places when it began (this node first).
-    std::vector<std::pair<Node*, std::pair<double, double>>> _dragged;
     // Takes the view's listeners and loader down (the node's cleanup).
     void releaseView();
 
@@ -256,9 +281,10 @@ private:
     // The view's pointer and stage listeners, and those of one press (frames and the stage's release).
     std::vector<platform::events::Connection> _viewConnections;
     std::vector<platform::events::Connection> _pressConnections;
-    // The end of a drag: the moved nodes snap to the grid and their links re-sort.
-    void drop();
+    // The view's own "mouseUp", dropped while the view is lifted.
+    platform::events::Connection _upConnection;
     void listenForView();
+    void listenForUp();
     void listenForPress();
     void endPress();
 };

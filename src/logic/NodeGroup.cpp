@@ -190,6 +190,7 @@ void NodeGroup::removeOutput(NodeGroupOutput& node)
     port->cleanup();
     if (node.get_outputPort() == port.get()) node.set_outputPort(nullptr);
     outputs.erase(outputs.begin() + k);
+    LinkList::changed();
     _removedPorts.push_back(port);
     renumber(outputs);
     buildPorts(static_cast<int>(inputs.size()), static_cast<int>(outputs.size()));

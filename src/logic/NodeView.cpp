@@ -1,6 +1,7 @@
 // The editor view of a node: body, labels, ports, icon, selection frame, error bubble, hover, selection and
 // dragging, snapping and placing on a canvas. Nothing of it is built or drawn in a play-only build.
 #include "app/Builder.h"
+#include "app/Grid.h"
 #include "assets/AssetLoader.h"
 #include "components/Label.h"
 #include "components/SimpleSprite.h"
@@ -23,6 +24,7 @@
 #include "platform/runtime/NumberFormat.h"
 #include "platform/tween/Actuate.h"
 #include "platform/tween/Quad.h"
+#include "ui/BehaviorWindow.h"
 #include "ui/KeyHandler.h"
 #include "ui/NodeErrorPopup.h"
 #include "ui/Workbench.h"
@@ -44,8 +46,26 @@ std::shared_ptr<::components::Label> makeLabel(platform::display::DisplayObjectC
     return label;
 }
 
-// Drag threshold of the level editor, in design pixels.
-constexpr double DRAG_THRESHOLD = 20;
+// The drag layer of the open behaviour window, or null.
+platform::display::Sprite* dragLayer()
+{
+    auto& window = ui::BehaviorWindow::instance;
+    return window ? window->dragArea.get() : nullptr;
+}
+
+// Moves `view` into `parent`, keeping its place on the stage.
+void reparentKeepingPlace(platform::display::DisplayObject& view, platform::display::DisplayObjectContainer& parent)
+{
+    platform::geom::Point at{view.x(), view.y()};
+    if (auto* old = view.parent()) at = old->localToGlobal(at);
+    at = parent.globalToLocal(at);
+    auto keep = std::static_pointer_cast<platform::display::DisplayObject>(view.shared_from_this());
+    if (auto* old = view.parent()) old->removeChild(keep);
+    // The ordinary insertion (a canvas is a kit sprite), so the view stays on the stage.
+    parent.DisplayObjectContainer::addChildAt(keep, parent.numChildren());
+    view.setX(at.x);
+    view.setY(at.y);
+}
 } // namespace
 
 bool Node::isOnStage() const
@@ -61,7 +81,7 @@ int Node::viewHeight() const
 bool Node::set_selected(bool value)
 {
     if (value)
-        if (auto* wb = ui::Workbench::get_inFocus()) wb->selectedNode = this;
+        if (auto* wb = ui::Workbench::get_inFocus()) wb->set_selectedNode(this);
     _selected = value;
     indicateSelected(value);
     draw();
@@ -165,7 +185,7 @@ void Node::listenForView()
     std::weak_ptr<Node> weak = weak_from_this();
     _viewConnections.push_back(sprite->addEventListener(MouseEvent::ROLL_OVER, [weak](Event& e) {
         auto self = weak.lock();
-        if (!self) return;
+        if (!self || ui::Workbench::isSelecting()) return;
         e.stopImmediatePropagation();
         self->onRollOver();
     }));
@@ -181,12 +201,20 @@ void Node::listenForView()
         self->listenForPress();
         e.stopImmediatePropagation();
     }));
-    _viewConnections.push_back(sprite->addEventListener(MouseEvent::MOUSE_UP, [weak](Event&) {
-        if (auto self = weak.lock(); self && !self->_pressConnections.empty()) self->onMouseUp();
-    }));
+    listenForUp();
     _viewConnections.push_back(sprite->addEventListener(Event::ADDED_TO_STAGE, [weak](Event&) {
         if (auto self = weak.lock()) self->displayErrors(std::nullopt);
     }));
+}
+
+void Node::listenForUp()
+{
+    _upConnection.disconnect();
+    if (!sprite || !_renderable) return;
+    std::weak_ptr<Node> weak = weak_from_this();
+    _upConnection = sprite->addEventListener(platform::events::MouseEvent::MOUSE_UP, [weak](platform::events::Event&) {
+        if (auto self = weak.lock(); self && !self->_pressConnections.empty()) self->onMouseUp();
+    });
 }
 
 void Node::listenForPress()
@@ -215,6 +243,7 @@ void Node::endPress()
 void Node::releaseView()
 {
     endPress();
+    _upConnection.disconnect();
     for (auto& c : _viewConnections) c.disconnect();
     _viewConnections.clear();
     if (loader) {
@@ -265,11 +294,13 @@ void Node::flipIcon(bool upsideDown)
 
 void Node::onRollOver()
 {
+    if (ui::Workbench::isSelecting()) return;
     indicateSelected(true);
 }
 
 void Node::onRollOut()
 {
+    if (ui::Workbench::isSelecting()) return;
     indicateSelected(false);
 }
 
@@ -385,6 +416,10 @@ void Node::displayErrors(const std::optional<std::string>& message)
 
 void Node::onMouseDown(double stageX, double stageY)
 {
+    if (ui::Workbench::isSelecting()) {
+        QLOG("skip clicks while selecting");
+        return;
+    }
     if (auto* wb = ui::Workbench::get_inFocus();
         wb && !wb->groupId.empty() && std::optional(wb->groupId) != get_group()) {
         QLOG("skip click for wrong groupid: '", wb->groupId, "' vs '", get_group().value_or("null"), "'");
@@ -394,51 +429,163 @@ void Node::onMouseDown(double stageX, double stageY)
     previousGroup = get_group();
     startDragX = stageX;
     startDragY = stageY;
+    // To the front of its canvas.
+    if (sprite && sprite->parent()) {
+        auto* parent = sprite->parent();
+        parent->setChildIndex(sprite, parent->numChildren() - 1);
+    }
     dragging = true;
-    _dragged.clear();
 }
 
 void Node::tick(double stageX, double stageY)
 {
     if (!dragging || !sprite) return;
-    double dx = stageX - startDragX;
-    double dy = stageY - startDragY;
     if (!moved) {
-        if (std::hypot(dx, dy) <= DRAG_THRESHOLD) return;
+        if (std::hypot(stageX - startDragX, stageY - startDragY) <= app::Grid::DRAG_THRESHOLD) return;
+        popOut();
         moved = true;
-        // Lifted with everything downstream of it, or alone while Shift is held.
-        poppedOutSingle = ui::KeyHandler::shiftDown;
-        std::vector<Node*> order{this};
-        for (size_t i = 0; i < order.size() && !poppedOutSingle; ++i)
-            for (const auto& port : order[i]->outputs)
-                for (const auto& l : port->links)
-                    if (l->targetNode && std::find(order.begin(), order.end(), l->targetNode) == order.end())
-                        order.push_back(l->targetNode);
-        for (Node* n : order)
-            if (n->sprite) _dragged.push_back({n, {n->sprite->x(), n->sprite->y()}});
-        poppedOut = true;
     }
-    ui::Workbench::closeProps();
+    if (ui::Workbench::nodeProps && ui::Workbench::nodeProps->isOpen()) ui::Workbench::closeProps();
     ++linkCycleDetect;
-    for (const auto& [n, start] : _dragged) {
-        n->sprite->setX(start.first + dx);
-        n->sprite->setY(start.second + dy);
-        for (auto* ports : {&n->inputs, &n->outputs})
-            for (const auto& port : *ports) port->updateLinks();
+    redrawPoppedLinks();
+    sprite->setAlpha(1);
+}
+
+void Node::popOut()
+{
+    if (poppedOut) return;
+    platform::display::Sprite* layer = dragLayer();
+    if (!layer) {
+        QLOG("ERROR: no behaviour window, unable to pop out");
+        return;
     }
+    const bool alone = ui::KeyHandler::shiftDown;
+    // The lifted part of the graph, this node first; each node is lifted once (a loop of links ends here).
+    std::vector<Node*> lift{this};
+    for (size_t i = 0; i < lift.size(); ++i) {
+        Node* n = lift[i];
+        if (n->poppedOut || !n->sprite) continue;
+        n->poppedOut = true;
+        n->poppedOutSingle = alone;
+        n->poppedOutLinksRendered = false;
+        n->_upConnection.disconnect();
+        for (const auto& port : n->inputs)
+            for (size_t k = 0; k < port->links.size(); ++k) port->links[k]->popOut("input");
+        for (const auto& port : n->outputs)
+            for (size_t k = 0; k < port->links.size(); ++k) {
+                const auto& link = port->links[k];
+                if (alone)
+                    link->popOut("output");
+                else if (link->targetNode && !link->targetNode->poppedOut)
+                    lift.push_back(link->targetNode);
+            }
+        layer->setX(0);
+        layer->setY(0);
+        reparentKeepingPlace(*n->sprite, *layer);
+    }
+    if (auto* wb = ui::Workbench::get_inFocus()) wb->setAlpha(1);
+    layer->startDrag();
+}
+
+void Node::redrawPoppedLinks()
+{
+    std::vector<Node*> pending{this};
+    while (!pending.empty()) {
+        Node* n = pending.back();
+        pending.pop_back();
+        if (n->lastUpdatedLinks == linkCycleDetect) continue;
+        n->lastUpdatedLinks = linkCycleDetect;
+        for (const auto& port : n->inputs)
+            for (size_t k = 0; k < port->links.size(); ++k) {
+                Link& link = *port->links[k];
+                Node* from = link.output ? link.output->node : nullptr;
+                if (!n->poppedOutLinksRendered || (from && from->poppedOut != n->poppedOut)) link.render();
+            }
+        n->poppedOutLinksRendered = true;
+        for (const auto& port : n->outputs)
+            for (size_t k = 0; k < port->links.size(); ++k) {
+                Link& link = *port->links[k];
+                if (n->poppedOutSingle)
+                    link.render();
+                else if (link.targetNode)
+                    pending.push_back(link.targetNode);
+            }
+    }
+}
+
+void Node::popIn()
+{
+    auto* wb = ui::Workbench::get_inFocus();
+    if (!wb) {
+        QLOG("ERROR: no workbench in focus, unable to pop in :(");
+        return;
+    }
+    // Every node lifted with this one is dropped, each once; upstream outputs into a dropped node are re-sorted
+    // after all have landed, so their link order follows the new heights at once.
+    std::vector<Node*> drop{this};
+    std::vector<Port*> upstream;
+    for (size_t i = 0; i < drop.size(); ++i) {
+        Node* n = drop[i];
+        if (!n->poppedOut) continue;
+        n->poppedOut = false;
+        n->listenForUp();
+        if (n->sprite) {
+            reparentKeepingPlace(*n->sprite, *wb);
+            n->snap();
+        }
+        for (const auto& port : n->inputs) {
+            port->updateLinks();
+            port->sortLinks();
+            for (size_t k = 0; k < port->links.size(); ++k) {
+                const LinkPtr link = port->links[k];
+                link->makeRenderable(wb);
+                link->popIn();
+                if (link->output) upstream.push_back(link->output);
+            }
+        }
+        for (const auto& port : n->outputs) {
+            port->updateLinks();
+            port->sortLinks();
+            for (size_t k = 0; k < port->links.size(); ++k) {
+                const LinkPtr link = port->links[k];
+                if (n->poppedOutSingle) {
+                    link->makeRenderable(wb);
+                    link->popIn();
+                } else if (link->targetNode && link->targetNode->poppedOut) {
+                    drop.push_back(link->targetNode);
+                }
+            }
+        }
+        n->poppedOutSingle = false;
+    }
+    for (Port* port : upstream) port->sortLinks();
+    wb->setAlpha(1);
 }
 
 void Node::onMouseUp()
 {
-    endPress();
-    if (!dragging) return;
-    dragging = false;
+    if (ui::Workbench::isSelecting()) {
+        QLOG("skip clicks up while selecting");
+        return;
+    }
+    if (auto* wb = ui::Workbench::get_inFocus(); !dragging && wb && std::optional(wb->groupId) != get_group() &&
+                                                 !(wb->groupId.empty() && NodeGroup::emptyGroupId(get_group()))) {
+        QLOG("skip click up for wrong groupid:", wb->groupId, " vs ", get_group().value_or("null"));
+        return;
+    }
     if (!moved) {
         // A click: a second one on the selected node closes its property pop-up and deselects it.
         if (_selected) ui::Workbench::closeProps();
         set_selected(!_selected);
-    } else {
-        drop();
+    } else if (_selected) {
+        ui::Workbench::openProps();
+    }
+    endPress();
+    dragging = false;
+    popIn();
+    if (moved) {
+        if (auto* wb = ui::Workbench::get_inFocus()) wb->renderClickMap();
+        if (auto* layer = dragLayer()) layer->stopDrag();
     }
     // The editor moved the node into another bundle while it was dragged: it goes there with the nodes linked
     // to it.
@@ -451,28 +598,6 @@ void Node::onMouseUp()
             if (auto bundle = NodeGroup::byId(get_group())) bundle->addNode(this);
     }
     if (entityClass) entityClass->sortTriggers();
-}
-
-void Node::drop()
-{
-    poppedOut = false;
-    poppedOutSingle = false;
-    // Dropped: snapped to the grid, links re-sorted by the new heights, triggers by the new places.
-    for (const auto& [n, start] : _dragged) {
-        n->snap();
-        for (const auto& port : n->inputs) port->updateLinks();
-        for (const auto& port : n->outputs) {
-            port->sortLinks();
-            port->updateLinks();
-        }
-    }
-    // Outputs of other nodes that lead into a moved node follow its new height.
-    for (const auto& [n, start] : _dragged)
-        for (const auto& port : n->inputs)
-            for (const auto& l : port->links)
-                if (l->output) l->output->sortLinks();
-    _dragged.clear();
-    if (auto* wb = ui::Workbench::get_inFocus()) wb->renderClickMap();
 }
 
 } // namespace logic

@@ -1,14 +1,18 @@
 #pragma once
 // The canvas of one behaviour graph level: an entity class's top graph or the inside of one bundle. This is the
 // least the graph core needs of it (the stack with the canvas in focus, the canvas of a bundle by id, the node
-// set and the link table); the behaviour editor adopts it with its zoom, click map, wheel menu and pop-ups.
-// Header only, so that the graph core uses it without linking the editor.
+// set and the link table, the click map, the selected node with the property pop-up's open state, the select
+// mode flag and the wheel menu's closing); the behaviour editor adopts it with its zoom, pointer handling, wheel
+// menus and rubber band. Header only, so that the graph core uses it without linking the editor.
 
+#include "app/Main.h"
 #include "components/SimpleSprite.h"
+#include "components/WheelMenu.h"
 #include "platform/display/BitmapData.h"
 #include "platform/display/Graphics.h"
 #include "platform/geom/Matrix.h"
 #include "platform/runtime/Log.h"
+#include "ui/NodeProperties.h"
 
 #include <algorithm>
 #include <cmath>
@@ -62,13 +66,42 @@ public:
     // Forgets every canvas (the game is unloaded).
     static void forgetAll()
     {
+        closeProps();
+        closeWheel();
+        selectMode = false;
         _stack.clear();
         _byGroup.clear();
     }
 
-    // The node property pop-up and the wheel menu come with the editor; nothing is open before it.
-    static void closeProps() { }
-    void closeWheel() { }
+    // Rubber-band select mode is on (the editor's select command turns it on for one band); nodes ignore hovers,
+    // presses and releases meanwhile.
+    static inline bool selectMode = false;
+    static bool isSelecting() { return selectMode; }
+
+    // The property pop-up of the selected node, or null.
+    static inline std::shared_ptr<NodeProperties> nodeProps;
+    // Closes the property pop-up, if any, and forgets it.
+    static void closeProps()
+    {
+        if (nodeProps) nodeProps->close();
+        nodeProps.reset();
+    }
+    // Shows the selected node's pop-up again (after a drag of that node); nothing when none was made.
+    static void openProps()
+    {
+        if (nodeProps) nodeProps->open();
+    }
+
+    // The wheel menu of the empty canvas while it is shown.
+    static inline std::shared_ptr<components::WheelMenu> wheelMenu;
+    static void closeWheel()
+    {
+        if (!wheelMenu) return;
+        wheelMenu->hide();
+        if (wheelMenu->parent())
+            wheelMenu->parent()->removeChild(std::static_pointer_cast<platform::display::DisplayObject>(wheelMenu));
+        wheelMenu.reset();
+    }
 
     std::string groupId;
     std::string label;
@@ -88,7 +121,10 @@ public:
     // A click on a link deletes it (both its nodes hear of it).
     bool deleteLinkAt(double localX, double localY);
 
-    logic::Node* selectedNode = nullptr;
+    logic::Node* get_selectedNode() const { return _selectedNode; }
+    // Makes `node` (or none) the selected node: the open pop-up closes; a node gets a new pop-up on the overlay
+    // layer, open and showing it, and the node selected before is deselected.
+    logic::Node* set_selectedNode(logic::Node* node);
 
     // Nodes shown on this canvas, in the order added.
     std::vector<logic::Node*> nodes;
@@ -105,6 +141,8 @@ public:
 
     void cleanup()
     {
+        closeProps();
+        _selectedNode = nullptr;
         if (get_inFocus() == this) pop();
         nodes.clear();
         linkTable.clear();
@@ -117,6 +155,7 @@ public:
     }
 
 private:
+    logic::Node* _selectedNode = nullptr;
     static inline std::vector<std::shared_ptr<Workbench>> _stack;
     static inline std::map<std::pair<const logic::IBehaviorHost*, std::string>, std::shared_ptr<Workbench>> _byGroup;
 };
@@ -140,6 +179,20 @@ inline void Workbench::addNode(logic::Node* node)
     if (node->sprite)
         DisplayObjectContainer::addChildAt(std::static_pointer_cast<platform::display::DisplayObject>(node->sprite),
                                            numChildren());
+}
+
+inline logic::Node* Workbench::set_selectedNode(logic::Node* node)
+{
+    if (nodeProps) nodeProps->close();
+    if (node) {
+        nodeProps = NodeProperties::create(app::Main::overlay.get());
+        logic::Node* previous = _selectedNode;
+        _selectedNode = nullptr;
+        if (previous && previous != node) previous->set_selected(false);
+        nodeProps->open();
+        nodeProps->populate(node->shared_from_this());
+    }
+    return _selectedNode = node;
 }
 
 inline void Workbench::renderClickMap()
@@ -193,6 +246,11 @@ inline bool Workbench::deleteLinkAt(double localX, double localY)
 inline void Workbench::removeNode(logic::Node* node)
 {
     nodes.erase(std::remove(nodes.begin(), nodes.end(), node), nodes.end());
+    // A node taken off the canvas is no longer its selected node.
+    if (node && node == _selectedNode) {
+        closeProps();
+        _selectedNode = nullptr;
+    }
     if (node && node->sprite && node->sprite->parent() == this)
         removeChild(std::static_pointer_cast<platform::display::DisplayObject>(node->sprite));
 }

@@ -4,6 +4,9 @@
 #include "GraphFixture.h"
 #include "support/LogCapture.h"
 
+#include <functional>
+#include <utility>
+
 namespace graphtest {
 namespace {
 
@@ -141,6 +144,70 @@ TEST_F(SignalTest, AFlowThatEndsItsOwnGraphStaysSafe)
     a->evaluate(entity, 9, 0);
     EXPECT_EQ(hitTags(), std::vector<std::string>{"a"}) << "links ended by the flow are not followed";
     EXPECT_TRUE(cls->behaviorComponent->nodes.empty());
+}
+
+// Runs a test's hook when a value arrives, then passes the value on.
+class Hook : public logic::Node {
+public:
+    static inline std::function<void(Hook&)> onValue;
+    void evaluate(const logic::EntityPtr& entity, int value, int inputIndex) override
+    {
+        if (onValue) onValue(*this);
+        evaluateOutputs(entity, value, 0);
+    }
+};
+
+// Joins output 0 of `from` to input 0 of `to` as a completed editor drag does.
+logic::LinkPtr join(logic::Node& from, logic::Node& to, logic::IBehaviorHost& host)
+{
+    auto l = logic::Link::create();
+    l->output = from.outputs[0].get();
+    l->set_input(to.inputs[0].get());
+    l->output->links.push_back(l);
+    l->input->links.push_back(l);
+    host.ensureBehaviorComponent()->addLink(l);
+    l->output->sortLinks();
+    return l;
+}
+
+TEST_F(SignalTest, OutputsFollowEveryLinkChangeBetweenAndDuringFlows)
+{
+    auto& r = logic::NodeRegistry::instance();
+    if (!r.has("test.Hook")) r.registerType<Hook>("test.Hook", "Hook", "Tests");
+    if (!r.has("test.Wrecker")) r.registerType<Wrecker>("test.Wrecker", "Wrecker", "Tests");
+    read(graph(
+        Value::array({node("test.Hook", "h", 0, 0), rec("one", 100, 0, Value{{"quiet", true}}),
+                      rec("two", 100, 50, Value{{"quiet", true}}), rec("three", 100, 90, Value{{"quiet", true}})}),
+        Value::array({link("h", 0, "one", 0)})));
+    auto* h = byId("h");
+    // Sent twice along one link, then once more after that link went and another came.
+    h->evaluate(entity, 1, 0);
+    h->evaluate(entity, 2, 0);
+    cls->behaviorComponent->links.begin()->first->cleanup();
+    join(*h, *byId("two"), *cls);
+    h->evaluate(entity, 3, 0);
+    EXPECT_EQ(hits(), (std::vector<Hit>{{"one", 1, 0, 1}, {"one", 2, 0, 1}, {"two", 3, 0, 1}}));
+
+    // A link made by the flow itself, below the one being served, is served in the same delivery.
+    hits().clear();
+    bool once = true;
+    Hook::onValue = [&](Hook& self) {
+        if (std::exchange(once, false)) join(self, *byId("three"), *cls);
+    };
+    h->evaluate(entity, 4, 0);
+    EXPECT_EQ(hitTags(), (std::vector<std::string>{"two", "three"}));
+
+    // A flow that ends the sending node's whole graph, the node and its only link included, returns safely.
+    hits().clear();
+    Hook::onValue = nullptr;
+    cls->cleanupBehaviors();
+    read(graph(Value::array({node("test.Hook", "h", 0, 0), node("test.Wrecker", "w", 100, 0)}),
+               Value::array({link("h", 0, "w", 0)})));
+    auto keep = byId("h")->shared_from_this();
+    keep->evaluate(entity, 5, 0);
+    keep->evaluate(entity, 6, 0);
+    EXPECT_TRUE(cls->behaviorComponent->nodes.empty());
+    EXPECT_EQ(logic::Delivery::depth(), 0);
 }
 
 struct LoopCase {

@@ -1,8 +1,9 @@
 // The editor views of nodes and links: label cuts, the status line and body height, grid snap of negative
 // places, the icon from the packaged tree, the error bubble, hover, press and drag through real pointer events,
 // the curve cases, the click map read back exactly, the drag rules of a link from a port, a drag lifting
-// downstream nodes (alone with Shift) and the drop re-sorting links and triggers, highlight timing, and one
-// canvas against its reference picture.
+// downstream nodes (alone with Shift) into the behaviour window's drag layer and the drop re-sorting links and
+// triggers, the property pop-up and select mode around a press, highlight timing, and one canvas against its
+// reference picture.
 
 #include "GraphFixture.h"
 #include "NodeIconTree.h"
@@ -11,6 +12,7 @@
 #include "components/Label.h"
 #include "components/SimpleSprite.h"
 #include "components/Style.h"
+#include "components/WheelMenu.h"
 #include "logic/NodeGroupInput.h"
 #include "platform/app/Clock.h"
 #include "platform/assets/Assets.h"
@@ -22,6 +24,7 @@
 #include "support/GoldenImage.h"
 #include "support/LogCapture.h"
 #include "support/SyntheticInput.h"
+#include "ui/BehaviorWindow.h"
 #include "ui/KeyHandler.h"
 #include "ui/NodeErrorPopup.h"
 
@@ -48,12 +51,19 @@ protected:
         stage = platform::display::Stage::create(480, 320);
         root = platform::display::Lib::attachRoot(stage);
         canvas = ui::Workbench::byGroupId(cls.get(), "");
-        root->addChild(canvas);
+        // The canvas lies in the behaviour window, below its drag layer.
+        window = std::make_shared<ui::BehaviorWindow>();
+        ui::BehaviorWindow::instance = window;
+        root->addChild(window);
+        window->addChildAt(canvas, 0);
         ui::Workbench::push(canvas);
     }
     void TearDown() override
     {
         ui::Workbench::popAll();
+        ui::Workbench::closeProps();
+        ui::Workbench::selectMode = false;
+        ui::BehaviorWindow::instance.reset();
         GraphTest::TearDown();
         components::Component::drawAll();
         platform::display::Lib::setCurrent(nullptr);
@@ -79,9 +89,30 @@ protected:
         return bitmap ? bitmap->bitmapData() : nullptr;
     }
 
+    // A press on `n` at stage point (x, y), the pointer moved past the drag threshold (the lift), then on by
+    // (dx, dy) and released: the node moves by (dx, dy) before it snaps.
+    void drag(logic::Node* n, double x, double y, double dx, double dy)
+    {
+        auto move = [&](double px, double py) {
+            stage->handleInput(testsupport::mouseMotion(static_cast<int>(px), static_cast<int>(py)));
+            n->tick(px, py);
+        };
+        stage->handleInput(testsupport::mouseMotion(static_cast<int>(x), static_cast<int>(y)));
+        n->onMouseDown(x, y);
+        move(x, y + 30);
+        move(x + dx, y + 30 + dy);
+        n->onMouseUp();
+    }
+    // The place of a view on the stage.
+    static platform::geom::Point onStage(const platform::display::DisplayObject& view)
+    {
+        return view.parent()->localToGlobal({view.x(), view.y()});
+    }
+
     NodeIconTree icons;
     std::shared_ptr<platform::display::Stage> stage;
     std::shared_ptr<platform::display::Sprite> root;
+    std::shared_ptr<ui::BehaviorWindow> window;
     std::shared_ptr<ui::Workbench> canvas;
 };
 
@@ -241,25 +272,31 @@ TEST_F(ViewTest, PointerEventsHoverPressDragAndReleaseTheNode)
         EXPECT_FALSE(logic::Node::dragging);
     }
 
-    // Pressed and moved beyond the threshold: the node follows the frames and drops on the grid.
+    // Pressed and moved beyond the threshold: lifted into the drag layer where it was on the stage, it then
+    // follows the pointer and drops on the grid of its canvas.
     stage->handleInput(testsupport::mouseButton(true, 130, 60));
     EXPECT_TRUE(logic::Node::dragging);
     stage->handleInput(testsupport::mouseMotion(180, 110));
     frame(100);
-    EXPECT_EQ(a->sprite->x(), 140);
-    EXPECT_EQ(a->sprite->y(), 82);
+    EXPECT_EQ(a->sprite->parent(), window->dragArea.get());
+    EXPECT_EQ(onStage(*a->sprite).x, 90);
+    EXPECT_EQ(onStage(*a->sprite).y, 32);
     stage->handleInput(testsupport::mouseMotion(230, 160));
     frame(200);
+    EXPECT_EQ(onStage(*a->sprite).x, 140);
+    EXPECT_EQ(onStage(*a->sprite).y, 82);
     stage->handleInput(testsupport::mouseButton(false, 230, 160));
     EXPECT_FALSE(logic::Node::dragging);
+    EXPECT_EQ(a->sprite->parent(), canvas.get());
     EXPECT_EQ(a->sprite->x(), 180);
-    EXPECT_EQ(a->sprite->y(), 128);
+    EXPECT_EQ(a->sprite->y(), 96);
     EXPECT_FALSE(a->get_selected()) << "a drag is no click";
-    // Released: later frames and moves leave it where it dropped.
+    // Released: the drag layer no longer follows, later frames and moves leave the node where it dropped.
+    EXPECT_EQ(platform::display::Sprite::draggedSprite(), nullptr);
     stage->handleInput(testsupport::mouseMotion(20, 20));
     frame(300);
     EXPECT_EQ(a->sprite->x(), 180);
-    EXPECT_EQ(a->sprite->y(), 128);
+    EXPECT_EQ(a->sprite->y(), 96);
 }
 
 TEST_F(ViewTest, SnapGoesToTheNearestGridPointHalvesUp)
@@ -419,10 +456,7 @@ TEST_F(ViewTest, DragLiftsDownstreamNodesAloneWithShiftAndTheDropReSorts)
                                 node("test.Pulse", "q", 90, 96)});
     show(graph(nodes, Value::array({link("p", 0, "up", 0), link("p", 0, "down", 0)})));
     auto* p = byId("p");
-    p->onMouseDown(10, 10);
-    p->tick(10, 50);
-    p->tick(10 + 180, 10 + 128);
-    p->onMouseUp();
+    drag(p, 10, 10, 180, 128);
     EXPECT_EQ(p->sprite->x(), 180);
     EXPECT_EQ(p->sprite->y(), 128);
     EXPECT_EQ(byId("up")->sprite->x(), 450) << "downstream nodes follow";
@@ -432,9 +466,7 @@ TEST_F(ViewTest, DragLiftsDownstreamNodesAloneWithShiftAndTheDropReSorts)
     // Alone with Shift: "down" moves above "up", and the output's link order follows.
     ui::KeyHandler::shiftDown = true;
     auto* down = byId("down");
-    down->onMouseDown(0, 0);
-    down->tick(0, -400);
-    down->onMouseUp();
+    drag(down, 0, 0, 0, -400);
     EXPECT_EQ(byId("up")->sprite->y(), 128);
     EXPECT_LT(down->sprite->y(), 0);
     p->evaluateOutputs(entity, 1, 0);
@@ -447,6 +479,123 @@ TEST_F(ViewTest, DragLiftsDownstreamNodesAloneWithShiftAndTheDropReSorts)
     down->onMouseDown(5, 5);
     down->onMouseUp();
     EXPECT_FALSE(down->get_selected());
+}
+
+TEST_F(ViewTest, LinksOfALiftedNodeFollowItInTheDragLayerAndReturnBelowTheNodes)
+{
+    Value nodes = Value::array({node("test.Pulse", "up", 0, 0), node("test.Pass", "mid", 180, 0),
+                                node("test.Recorder", "end", 360, 0, Value{{"quiet", true}}),
+                                node("test.Recorder", "side", 360, 160, Value{{"quiet", true}})});
+    show(graph(nodes, Value::array({link("up", 0, "mid", 0), link("mid", 0, "end", 0), link("up", 0, "side", 0)})));
+    auto* mid = byId("mid");
+    logic::Link* in = mid->inputs[0]->links[0].get();
+    logic::Link* out = mid->outputs[0]->links[0].get();
+    logic::Link* aside = byId("side")->inputs[0]->links[0].get();
+    const auto fixedEnd = in->p1;
+
+    stage->handleInput(testsupport::mouseMotion(200, 10));
+    mid->onMouseDown(200, 10);
+    stage->handleInput(testsupport::mouseMotion(200, 40));
+    mid->tick(200, 40);
+    // The node and the one downstream of it are lifted; so are the links that must follow them.
+    EXPECT_TRUE(mid->poppedOut);
+    EXPECT_TRUE(byId("end")->poppedOut);
+    EXPECT_FALSE(byId("up")->poppedOut);
+    EXPECT_EQ(in->sprite->parent(), window->dragArea.get());
+    EXPECT_EQ(in->poppedOut, std::optional<std::string>("input"));
+    EXPECT_EQ(out->sprite->parent(), window->dragArea.get());
+    EXPECT_EQ(aside->sprite->parent(), canvas.get()) << "a link between two nodes left on the canvas stays";
+
+    // The fixed end of the upstream link stays where its port is on the canvas while the drag layer moves.
+    stage->handleInput(testsupport::mouseMotion(260, 100));
+    mid->tick(260, 100);
+    auto layerAt = onStage(*window->dragArea);
+    EXPECT_EQ(layerAt.x, 60);
+    EXPECT_EQ(layerAt.y, 60);
+    EXPECT_DOUBLE_EQ(in->p1.x + layerAt.x, fixedEnd.x);
+    EXPECT_DOUBLE_EQ(in->p1.y + layerAt.y, fixedEnd.y);
+
+    mid->onMouseUp();
+    int lowestNode = canvas->numChildren();
+    for (const char* id : {"up", "mid", "end", "side"})
+        lowestNode = std::min(lowestNode, canvas->getChildIndex(byId(id)->sprite.get()));
+    for (logic::Link* l : {in, out}) {
+        EXPECT_EQ(l->sprite->parent(), canvas.get());
+        EXPECT_LT(canvas->getChildIndex(l->sprite.get()), lowestNode) << "below every node";
+        EXPECT_FALSE(l->poppedOut);
+    }
+    EXPECT_FALSE(byId("end")->poppedOut);
+    EXPECT_EQ(byId("end")->sprite->parent(), canvas.get());
+    EXPECT_EQ(byId("end")->sprite->x(), 450);
+    EXPECT_EQ(byId("end")->sprite->y(), 64);
+    EXPECT_DOUBLE_EQ(in->p2.x, mid->inputs[0]->sprite->x() + mid->sprite->x());
+}
+
+TEST_F(ViewTest, PropertyPopUpFollowsTheSelectionAndADragClosesIt)
+{
+    show(graph(Value::array({node("test.Recorder", "a", 0, 0), node("test.Recorder", "b", 270, 0)}), Value::array()));
+    auto* a = byId("a");
+    auto* b = byId("b");
+    auto click = [](logic::Node* n) {
+        n->onMouseDown(5, 5);
+        n->onMouseUp();
+    };
+    click(a);
+    ASSERT_NE(ui::Workbench::nodeProps, nullptr);
+    EXPECT_TRUE(ui::Workbench::nodeProps->isOpen());
+    EXPECT_EQ(ui::Workbench::nodeProps->node().get(), a);
+    EXPECT_EQ(canvas->get_selectedNode(), a);
+
+    // Selecting another node closes the first one's pop-up and deselects it.
+    auto first = ui::Workbench::nodeProps;
+    click(b);
+    EXPECT_FALSE(first->isOpen());
+    EXPECT_FALSE(a->get_selected());
+    EXPECT_TRUE(b->get_selected());
+    EXPECT_EQ(ui::Workbench::nodeProps->node().get(), b);
+
+    // A second click on the selected node closes its pop-up and deselects it.
+    click(b);
+    EXPECT_EQ(ui::Workbench::nodeProps, nullptr);
+    EXPECT_FALSE(b->get_selected());
+
+    // A drag of the selected node closes the pop-up as soon as it moves; the node stays selected.
+    click(a);
+    auto open = ui::Workbench::nodeProps;
+    drag(a, 10, 10, 90, 0);
+    EXPECT_FALSE(open->isOpen());
+    EXPECT_EQ(ui::Workbench::nodeProps, nullptr);
+    EXPECT_TRUE(a->get_selected());
+
+    // A node taken off its canvas is no longer its selected node.
+    click(b);
+    b->cleanup();
+    EXPECT_EQ(canvas->get_selectedNode(), nullptr);
+    EXPECT_EQ(ui::Workbench::nodeProps, nullptr);
+}
+
+TEST_F(ViewTest, SelectModeLeavesNodesDeafAndDeletingALinkClosesTheWheel)
+{
+    show(graph(Value::array({node("test.Pulse", "a", 0, 0), node("test.Recorder", "b", 270, 0)}),
+               Value::array({link("a", 0, "b", 0)})));
+    auto* a = byId("a");
+    ui::Workbench::selectMode = true;
+    testsupport::LogCapture logs;
+    stage->handleInput(testsupport::mouseMotion(40, 30));
+    stage->handleInput(testsupport::mouseButton(true, 40, 30));
+    EXPECT_FALSE(logic::Node::dragging);
+    EXPECT_TRUE(logs.contains("skip clicks while selecting"));
+    a->onMouseUp();
+    EXPECT_TRUE(logs.contains("skip clicks up while selecting"));
+    EXPECT_FALSE(a->get_selected());
+    stage->handleInput(testsupport::mouseButton(false, 40, 30));
+    ui::Workbench::selectMode = false;
+
+    auto wheel = components::WheelMenu::create(canvas.get(), 4);
+    ui::Workbench::wheelMenu = wheel;
+    byId("b")->inputs[0]->links[0]->cleanup();
+    EXPECT_EQ(ui::Workbench::wheelMenu, nullptr);
+    EXPECT_EQ(wheel->parent(), nullptr);
 }
 
 TEST_F(ViewTest, ANodeWhoseBundleChangedDuringTheDragGoesIntoItWithItsLinkedNodes)
