@@ -134,6 +134,7 @@ void Link::cleanup()
     output = nullptr;
     targetPort = nullptr;
     LiveMode::forgetLink(this);
+    stopListening();
     if (sprite) {
         if (sprite->parent()) sprite->parent()->removeChild(sprite);
         Delivery::retire(sprite);

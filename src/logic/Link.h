@@ -5,11 +5,13 @@
 // and made by dragging from a port.
 
 #include "logic/SavedRecord.h"
+#include "platform/events/Connection.h"
 #include "platform/runtime/Json.h"
 
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace components {
 class SimpleSprite;
@@ -111,7 +113,9 @@ public:
 
 private:
     static int drawId();
-    bool _listening = false;
+    // The stage's "mouseUp" and "mouseMove" while the link is dragged from a port.
+    std::vector<platform::events::Connection> _stageConnections;
+    void stopListening();
 };
 
 } // namespace logic

@@ -11,6 +11,8 @@
 #include "model/BehaviorComponent.h"
 #include "platform/display/Graphics.h"
 #include "platform/display/Shape.h"
+#include "platform/display/Stage.h"
+#include "platform/events/MouseEvent.h"
 #include "platform/runtime/NumberFormat.h"
 #include "ui/BehaviorWindow.h"
 #include "ui/Workbench.h"
@@ -197,6 +199,29 @@ void Link::activate()
 {
     deleteWarn = false;
     pendingLink = shared_from_this();
+    auto* stage = sprite ? sprite->stage() : nullptr;
+    if (!stage) return;
+    using platform::events::Event;
+    using platform::events::MouseEvent;
+    std::weak_ptr<Link> weak = weak_from_this();
+    _stageConnections.push_back(stage->addEventListener(MouseEvent::MOUSE_UP, [weak](Event&) {
+        if (auto self = weak.lock()) self->mouseUpHandler();
+    }));
+    _stageConnections.push_back(stage->addEventListener(MouseEvent::MOUSE_MOVE, [weak](Event&) {
+        auto self = weak.lock();
+        auto* at = self && self->sprite ? self->sprite->stage() : nullptr;
+        if (!at) return;
+        // The free end in the terms of the link's parent.
+        platform::geom::Point p{at->mouseX(), at->mouseY()};
+        if (auto* parent = self->sprite->parent()) p = parent->globalToLocal(p);
+        self->mouseMoveHandler(p.x, p.y);
+    }));
+}
+
+void Link::stopListening()
+{
+    for (auto& c : _stageConnections) c.disconnect();
+    _stageConnections.clear();
 }
 
 void Link::mouseMoveHandler(double x, double y)
@@ -210,6 +235,7 @@ void Link::mouseUpHandler()
 {
     if (!sprite) return;
     auto self = shared_from_this();
+    stopListening();
     if (!targetPort) {
         cleanup();
     } else {

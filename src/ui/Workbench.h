@@ -83,7 +83,11 @@ public:
     // Closes the property pop-up, if any, and forgets it.
     static void closeProps()
     {
-        if (nodeProps) nodeProps->close();
+        if (!nodeProps) return;
+        nodeProps->close();
+        // Nothing re-opens a forgotten pop-up: it leaves its layer.
+        if (auto* layer = nodeProps->parent())
+            layer->removeChild(std::static_pointer_cast<platform::display::DisplayObject>(nodeProps));
         nodeProps.reset();
     }
     // Shows the selected node's pop-up again (after a drag of that node); nothing when none was made.
@@ -183,7 +187,7 @@ inline void Workbench::addNode(logic::Node* node)
 
 inline logic::Node* Workbench::set_selectedNode(logic::Node* node)
 {
-    if (nodeProps) nodeProps->close();
+    closeProps();
     if (node) {
         nodeProps = NodeProperties::create(app::Main::overlay.get());
         logic::Node* previous = _selectedNode;

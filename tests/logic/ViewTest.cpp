@@ -397,8 +397,8 @@ TEST_F(ViewTest, LinkIdsAreUniqueAndNeverTheClickMapBackground)
 
 TEST_F(ViewTest, DragRulesOfALinkFromAPort)
 {
-    show(graph(Value::array({node("test.Recorder", "a", 0, 0), node("test.Recorder", "b", 270, 0),
-                             node("test.Pass", "p", 0, 160)}),
+    show(graph(Value::array({node("test.Recorder", "a", 90, 0), node("test.Recorder", "b", 270, 0),
+                             node("test.Pass", "p", 90, 160)}),
                Value::array({link("a", 0, "b", 0)})));
     struct Case {
         const char* name;
@@ -420,15 +420,28 @@ TEST_F(ViewTest, DragRulesOfALinkFromAPort)
         {"duplicate", a->outputs[0].get(), b->inputs[0].get(), false},
         {"duplicate the other way", b->inputs[0].get(), a->outputs[0].get(), false},
     };
+    // The middle of a port's handle on the stage.
+    auto at = [](logic::Port* port) {
+        const double half = logic::Port::textureSize() / 2.0;
+        auto g = port->sprite->localToGlobal({half, half});
+        return std::pair<int, int>(static_cast<int>(g.x), static_cast<int>(g.y));
+    };
+    auto pointer = [&](int x, int y) { stage->handleInput(testsupport::mouseMotion(x, y)); };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         size_t before = cls->behaviorComponent->links.size();
-        c.from->mouseDownHandler();
+        auto [fx, fy] = at(c.from);
+        auto [tx, ty] = at(c.to);
+        pointer(fx, fy);
+        stage->handleInput(testsupport::mouseButton(true, fx, fy));
         ASSERT_NE(logic::Link::pendingLink, nullptr);
+        EXPECT_FALSE(logic::Node::dragging) << "a press on a port drags a link, not the node";
         auto pending = logic::Link::pendingLink;
-        pending->mouseMoveHandler(400, 300);
-        c.to->mouseOverHandler();
-        pending->mouseUpHandler();
+        pointer(200, 300);
+        EXPECT_DOUBLE_EQ(c.from->flow == logic::Port::INPUT ? pending->p1.x : pending->p2.x, 200)
+            << "the free end follows the pointer";
+        pointer(tx, ty);
+        stage->handleInput(testsupport::mouseButton(false, tx, ty));
         EXPECT_EQ(logic::Link::pendingLink, nullptr);
         EXPECT_EQ(cls->behaviorComponent->links.size(), before + (c.accepted ? 1 : 0));
         if (c.accepted) {
@@ -439,13 +452,19 @@ TEST_F(ViewTest, DragRulesOfALinkFromAPort)
             EXPECT_NE(saved().find(Json::stringify(Value{{"input_id", in->get_id()}, {"output_id", out->get_id()}})),
                       std::string::npos);
         }
-        c.to->mouseOutHandler();
+        pointer(200, 300);
     }
-    // Released over empty canvas: discarded.
+    // Released over empty canvas: discarded, and the stage no longer moves it.
     size_t before = cls->behaviorComponent->links.size();
-    a->outputs[0]->mouseDownHandler();
-    logic::Link::pendingLink->mouseUpHandler();
+    auto [ox, oy] = at(a->outputs[0].get());
+    pointer(ox, oy);
+    stage->handleInput(testsupport::mouseButton(true, ox, oy));
+    std::weak_ptr<logic::Link> discarded = logic::Link::pendingLink;
+    pointer(200, 300);
+    stage->handleInput(testsupport::mouseButton(false, 200, 300));
+    EXPECT_EQ(logic::Link::pendingLink, nullptr);
     EXPECT_EQ(cls->behaviorComponent->links.size(), before);
+    EXPECT_TRUE(discarded.expired()) << "nothing holds the discarded link, the stage's listeners included";
 }
 
 TEST_F(ViewTest, DragLiftsDownstreamNodesAloneWithShiftAndTheDropReSorts)
