@@ -194,7 +194,11 @@ void Node::evaluateOutputs(const EntityPtr& entity, int value, int outputIndex)
 {
     // Output 0 while nothing changed since its route was taken and nothing is lit: the route alone.
     if (outputIndex == 0 && _routeAt == LinkList::changes() && !app::Builder::live) {
-        sendOnRoute(entity, value);
+        // One call level per hop either way, so the nesting limit is reached long before the stack's end.
+        if (_routeCount == 1)
+            sendOnRoute(entity, value);
+        else
+            deliver(*_routePort, entity, value, this);
         return;
     }
     if (outputIndex < 0 || outputIndex >= static_cast<int>(outputs.size())) {
@@ -214,12 +218,11 @@ void Node::evaluateOutputs(const EntityPtr& entity, int value, int outputIndex)
             LiveMode::enableLink(link.get());
         }
     }
-    if (outputIndex == 0 && !app::Builder::live) {
-        takeRoute();
+    if (outputIndex == 0 && !app::Builder::live) takeRoute();
+    if (outputIndex == 0 && _routeCount == 1 && !app::Builder::live)
         sendOnRoute(entity, value);
-        return;
-    }
-    deliver(*port, entity, value, this);
+    else
+        deliver(*port, entity, value, this);
 }
 
 void Node::takeRoute() const
@@ -236,7 +239,6 @@ void Node::takeRoute() const
 bool Node::sendOnRoute(const EntityPtr& entity, int value)
 {
     // The route's port stays alive while the flow runs, even when this node is cleaned up by it.
-    if (_routeCount != 1) return deliver(*_routePort, entity, value, this);
     Delivery::Scope scope(this);
     if (!scope.ok()) return false;
     const uint64_t at = _routeAt;

@@ -246,7 +246,7 @@ protected:
     // Sends `value` along every link of `port` in link order, depth first, under the nesting limit (one level,
     // named after `sender`); false when the limit cut the flow.
     static bool deliver(const Port& port, const EntityPtr& entity, int value, const Node* sender);
-    // Sends along output 0 by its route (takeRoute made it current).
+    // Sends along output 0's one link by its route (takeRoute made it current).
     bool sendOnRoute(const EntityPtr& entity, int value);
     void takeRoute() const;
     std::optional<std::string> _tag;
