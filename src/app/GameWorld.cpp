@@ -30,6 +30,11 @@ platform::display::SpritePtr GameLevel::get_uiLayer() const
     return _level ? _level->uiLayer : nullptr;
 }
 
+platform::display::DisplayObjectPtr GameLevel::get_surfaceDisplay() const
+{
+    return _level ? _level->surfaceDisplay() : nullptr;
+}
+
 std::shared_ptr<GameWorld> GameWorld::create()
 {
     // The world is made for the run that starts the controller; its sounds, textures and requests go with

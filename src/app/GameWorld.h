@@ -24,6 +24,7 @@ public:
     bool get_debug() const override;
     void set_debug(bool value) override;
     platform::display::SpritePtr get_uiLayer() const override;
+    platform::display::DisplayObjectPtr get_surfaceDisplay() const override;
 
     const std::shared_ptr<game::Level>& level() const { return _level; }
 

@@ -1,15 +1,21 @@
 #pragma once
 // The level editing layer of build mode, laid over the world. This is the layer's shell: the shared cell size,
-// the one instance, the edited layer, the toolbar, the tutorial hooks and the enable switch that the
-// application controller turns with the mode; the cell cursor, selection, dragging and the wheel menus come
-// with the level editors.
+// the one instance, the edited layer, the toolbar, the start hint, the tutorial hooks, the enable switch that
+// the application controller turns with the mode, and the level hooks with the hover selection of the object
+// under the pointer; the cell cursor's placement, dragging and the wheel menus come with the level editors.
 // Header only, so that the widget kit, rendering and physics read the cell size without linking the
 // application package.
 
 #include "app/Builder.h"
+#include "app/IBuilderWorld.h"
+#include "assets/Image.h"
+#include "components/Label.h"
+#include "components/Style.h"
+#include "platform/display/GlowFilter.h"
 #include "platform/display/Graphics.h"
 #include "platform/display/Shape.h"
 #include "platform/display/Sprite.h"
+#include "platform/events/MouseEvent.h"
 #include "platform/runtime/Log.h"
 #include "ui/Toolbar.h"
 #include "ui/Tutorial.h"
@@ -17,8 +23,6 @@
 #include <memory>
 
 namespace app {
-
-class IBuilderWorld;
 
 class Grid : public platform::display::Sprite {
 public:
@@ -31,6 +35,9 @@ public:
     static inline Grid* instance = nullptr;
     // The builder's toolbar, made by the first grid and its child.
     static inline std::shared_ptr<ui::Toolbar> toolbar;
+    static inline const std::string HINT_TEXT = "Click anywhere to create a new game object";
+    // The start hint of the first grid, centred on the stage; null once removed (it never comes back).
+    static inline std::shared_ptr<components::Label> hint;
     // Whole part of half the cell size; 0 until set_size first runs.
     static inline int halfSize = 0;
     // Pointer travel in design pixels after which a press becomes a drag; computed while statics are
@@ -88,12 +95,18 @@ public:
             grid->drawRayIndicator();
             toolbar = ui::Toolbar::create();
             grid->addChild(toolbar);
+            hint = components::Label::create(grid.get(), 0, 0, HINT_TEXT, -1, true);
+            hint->draw();
+            hint->setX(int((Builder::WIDTH - hint->width()) / 2));
+            hint->setY(int((Builder::HEIGHT - hint->height()) / 2));
         }
         return grid;
     }
 
     // The constructor takes the size as it is: halfSize stays 0 and nothing is redrawn until set_size.
-    Grid(std::shared_ptr<IBuilderWorld> world, int size) : _world(std::move(world))
+    Grid(std::shared_ptr<IBuilderWorld> world, int size)
+        : blueGlow(std::make_shared<platform::display::GlowFilter>(components::Style::HIGHLIGHT1, 1, 4, 5, 2, 1)),
+          _world(std::move(world))
     {
         if (!instance) instance = this;
         _size = size;
@@ -104,6 +117,15 @@ public:
         if (instance != this) return;
         instance = nullptr;
         toolbar.reset();
+        hint.reset();
+    }
+
+    // Removes the start hint for good (the world does once a game with object types is read).
+    static void hideHint()
+    {
+        if (!hint) return;
+        if (instance && hint->parent() == instance) instance->removeChild(hint);
+        hint.reset();
     }
 
     const std::shared_ptr<IBuilderWorld>& world() const { return _world; }
@@ -127,6 +149,9 @@ public:
         g->lineTo(_rayLength, 0);
         rayIndicator->setRotation(_rayAngle);
     }
+
+    // Marks the selected object's sprite, in the theme's highlight colour when the grid was made.
+    std::shared_ptr<platform::display::GlowFilter> blueGlow;
 
     // The editor window open over the grid, null when none.
     platform::display::DisplayObjectPtr currentWindow;
@@ -158,11 +183,62 @@ public:
         _tutorial->stopRunning();
     }
 
-    // Redraws the builder's background, whose pattern draws the grid's cell lines.
+    // Redraws the builder's background, whose pattern draws the grid's cell lines, and puts the hint's bottom
+    // edge on the stage's vertical middle.
     void buildGrid()
     {
         if (Builder::instance) Builder::instance->drawBg();
+        if (hint && instance == this) {
+            hint->setX(int(Builder::WIDTH / 2.0 - hint->width() / 2));
+            hint->setY(int(Builder::HEIGHT / 2.0 - hint->height()));
+        }
     }
+
+    // Level hooks: the object listeners follow the current level. The world attaches them when a level has
+    // loaded and detaches them before the level unloads; they sit on the level's object layer (its render
+    // surface), where build mode shows each object as its own sprite.
+    void onLevelLoad()
+    {
+        IBuilderLevel* level = _world ? _world->get_builderLevel() : nullptr;
+        auto surface = level ? level->get_surfaceDisplay() : nullptr;
+        if (!surface) {
+            QLOG("grid: the current level has no object layer to listen on");
+            return;
+        }
+        onLevelUnload();
+        surface->addEventListener(platform::events::MouseEvent::MOUSE_OVER, this, &Grid::onEntityMouseOver);
+        surface->addEventListener(platform::events::MouseEvent::MOUSE_OUT, this, &Grid::onEntityMouseOut);
+        surface->addEventListener(platform::events::MouseEvent::MOUSE_DOWN, this, &Grid::onEntityMouseDown);
+        _levelSurface = surface;
+    }
+    void onLevelUnload()
+    {
+        auto surface = _levelSurface.lock();
+        _levelSurface.reset();
+        if (!surface) return;
+        surface->removeEventListener(platform::events::MouseEvent::MOUSE_OVER, this, &Grid::onEntityMouseOver);
+        surface->removeEventListener(platform::events::MouseEvent::MOUSE_OUT, this, &Grid::onEntityMouseOut);
+        surface->removeEventListener(platform::events::MouseEvent::MOUSE_DOWN, this, &Grid::onEntityMouseDown);
+    }
+
+    // Hover selection: the object under the pointer is selected (its sprite glows and is drawn above its
+    // neighbours) while no other object is selected and no window is open; leaving it ends the selection.
+    void onEntityMouseOver(platform::events::Event& event) { selectEntitySprite(event); }
+    void onEntityMouseDown(platform::events::Event& event) { selectEntitySprite(event); }
+    void onEntityMouseOut(platform::events::Event&)
+    {
+        if (!isEntityWindowOpen()) deselect();
+    }
+    // A window over the grid keeps the selection fixed (the wheel menus come with the level editors).
+    bool isEntityWindowOpen() const { return currentWindow != nullptr; }
+    void deselect()
+    {
+        if (auto sprite = _selectedSprite.lock()) sprite->setFilters({});
+        _selectedSprite.reset();
+        _selectedEntity = nullptr;
+    }
+    // The selected placed object, null when none; cleared with its sprite's selection.
+    core::IEntity* get_selectedEntity() const { return _selectedSprite.expired() ? nullptr : _selectedEntity; }
 
 private:
     static inline int _size = 0;
@@ -171,7 +247,30 @@ private:
     static inline int _rayAngle = 0;
     static inline bool _cursorVisible = true;
 
+    void selectEntitySprite(platform::events::Event& event)
+    {
+        bool open = isEntityWindowOpen();
+        bool selected = get_selectedEntity() != nullptr;
+        if (selected || open) {
+            QLOG("skip entity select - open:", open, " selected:", selected);
+            return;
+        }
+        auto* sprite = dynamic_cast<platform::display::DisplayObjectContainer*>(event.target());
+        if (!sprite || sprite->numChildren() == 0) return;
+        auto* picture = dynamic_cast<assets::Image*>(sprite->getChildAt(0).get());
+        if (!picture) return;
+        _selectedEntity = picture->entity;
+        _selectedSprite = std::static_pointer_cast<platform::display::DisplayObject>(sprite->shared_from_this());
+        auto shared = _selectedSprite.lock();
+        sprite->setFilters({blueGlow});
+        if (auto* parent = sprite->parent()) parent->setChildIndex(shared, parent->numChildren() - 1);
+    }
+
     std::shared_ptr<IBuilderWorld> _world;
+    // The object layer the level hooks listen on and the sprite of the selected object; neither is owned.
+    std::weak_ptr<platform::display::DisplayObject> _levelSurface;
+    std::weak_ptr<platform::display::DisplayObject> _selectedSprite;
+    core::IEntity* _selectedEntity = nullptr;
     bool _enabled = false;
     std::shared_ptr<ui::Tutorial> _tutorial;
 };

@@ -33,6 +33,9 @@ public:
     virtual void set_debug(bool value) = 0;
     // The level's HUD layer.
     virtual platform::display::SpritePtr get_uiLayer() const = 0;
+    // The level's object layer (its render surface), where the grid listens for the pointer over objects;
+    // null before the level's first load.
+    virtual platform::display::DisplayObjectPtr get_surfaceDisplay() const = 0;
 };
 
 class IBuilderWorld {

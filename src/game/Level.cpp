@@ -19,6 +19,7 @@
 #include "server/IMultiplayerController.h"
 #include "server/RESTClientEvent.h"
 #include "sim/NapeSim.h"
+#include "ui/PopUp.h"
 #include "util/NetworkRegistry.h"
 #include "util/ReplicationPolicy.h"
 
@@ -433,7 +434,9 @@ void Level::reset(bool closePopUp)
         renderSurface->set_spriteMode(app::Builder::mode == app::Builder::BUILD_MODE);
         renderSurface->setMaskEnabled(app::Builder::live && app::Builder::mode == app::Builder::PLAY_MODE);
     }
-    // Closing the grid's pop-up window comes with the builder's windows.
+    if (closePopUp && app::Builder::grid) {
+        if (auto popUp = std::dynamic_pointer_cast<ui::PopUp>(app::Builder::grid->currentWindow)) popUp->close(nullptr);
+    }
     auto dead = std::move(zombies);
     zombies.clear();
     for (const EntityPtr& z : dead) {

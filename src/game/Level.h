@@ -117,6 +117,8 @@ public:
     // ---- what entities and classes reach of their level ----
     int get_id() const override { return id; }
     render::IRenderSurface* get_renderSurface() override { return renderSurface.get(); }
+    // The render surface as a display object: the level's object layer.
+    platform::display::DisplayObjectPtr surfaceDisplay() const;
     util::MessageRegistry* get_messageRegistry() override { return messageRegistry.get(); }
     platform::display::DisplayObjectContainer* get_uiLayer() override { return uiLayer.get(); }
     void makeSmartObject(const std::shared_ptr<core::Entity>& entity) override;
@@ -161,7 +163,6 @@ private:
     // The map and cell-map index of the entity's global layer.
     EntityMap& mapFor(const core::IEntityClass& entityClass, int& index);
     platform::display::DisplayObjectPtr simulatorDisplay() const;
-    platform::display::DisplayObjectPtr surfaceDisplay() const;
 
     void leaveFrameLists(const EntityPtr& entity);
 

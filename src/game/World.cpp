@@ -216,8 +216,10 @@ void World::dataLoadComplete(RESTClientEvent& event)
             set_level(Level::create(&placeholder));
         }
         checkComplete();
+    } else {
+        // A game with object types needs no hint to create its first one.
+        app::Grid::hideHint();
     }
-    // The hint to create a first object comes with the level editor's grid.
 }
 
 void World::entityClassLoaded(platform::events::Event& event)
@@ -281,6 +283,7 @@ void World::unloadLevel()
     }
     LevelPtr level = _currentLevel;
     QLOG("unload level:", level->toString());
+    if (app::Grid::instance) app::Grid::instance->onLevelUnload();
     level->unload();
     if (contains(level.get()))
         removeChild(level);
@@ -292,8 +295,11 @@ void World::onLevelLoad(platform::events::Event& event)
 {
     logic::Node::resetAll(app::Builder::mode == app::Builder::BUILD_MODE && app::Builder::startupComplete);
     if (_currentLevel) _currentLevel->removeEventListener(Level::LOADED, this, &World::onLevelLoad);
-    if (app::Builder::mode == app::Builder::BUILD_MODE) app::Grid::set_editingLayer(app::Grid::LAYER_FG);
     if (auto peers = multiplayer; peers && _currentLevel) peers->joinLevel(_currentLevel->get_id());
+    if (app::Builder::mode == app::Builder::BUILD_MODE) {
+        app::Grid::set_editingLayer(app::Grid::LAYER_FG);
+        if (app::Grid::instance) app::Grid::instance->onLevelLoad();
+    }
 }
 
 bool World::holdsAGame() const

@@ -52,10 +52,12 @@ public:
     bool get_debug() const override { return debug; }
     void set_debug(bool value) override { debug = value; }
     SpritePtr get_uiLayer() const override { return uiLayer; }
+    DisplayObjectPtr get_surfaceDisplay() const override { return surface; }
 
     std::vector<bool> resets;
     bool debug = false;
     SpritePtr uiLayer = Sprite::create();
+    SpritePtr surface = Sprite::create();
 };
 
 // A stateful behaviour node that records the resets it is given.
