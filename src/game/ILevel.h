@@ -32,6 +32,12 @@ public:
 
     // The "background layer" sprite below the render surface; its x and y are the background offset.
     virtual std::shared_ptr<platform::display::Sprite> get_bgLayer() const = 0;
+    // The foreground (game layer) entities; none unless the level keeps them.
+    virtual const EntityMap& get_entities() const
+    {
+        static const EntityMap none;
+        return none;
+    }
     virtual const EntityMap& get_bgEntities() const = 0;
     virtual const EntityMap& get_uiEntities() const = 0;
     // The level's physics world (a sim::NapeSim); null only while the level is being replaced.

@@ -6,9 +6,14 @@
 // level and the view size are World's properties, reached through the accessors.
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace assets {
 class SoundLibrary;
+}
+namespace core {
+class IEntityClass;
 }
 namespace model {
 class User;
@@ -40,6 +45,11 @@ public:
     virtual int get_viewHeight() const = 0;
     // Blinks the notification that saving is locked (a refused save in build mode); nothing without one.
     virtual void flashNotification() { }
+    // What the editor's pickers read of the library: its foreground and its UI classes in the library's
+    // order, and the first class of an exact name (null when none). A world without a library has none.
+    virtual std::vector<std::shared_ptr<core::IEntityClass>> get_libraryFG() const { return {}; }
+    virtual std::vector<std::shared_ptr<core::IEntityClass>> get_libraryUI() const { return {}; }
+    virtual std::shared_ptr<core::IEntityClass> libraryByName(const std::string&) const { return nullptr; }
 
     // The signed-in user, handed over by the application controller before any request.
     std::shared_ptr<model::User> user;

@@ -110,6 +110,7 @@ public:
 
     // ---- ILevel ----
     std::shared_ptr<platform::display::Sprite> get_bgLayer() const override { return bgLayer; }
+    const EntityMap& get_entities() const override { return entities; }
     const EntityMap& get_bgEntities() const override { return bgEntities; }
     const EntityMap& get_uiEntities() const override { return uiEntities; }
     std::shared_ptr<sim::ISim> get_simulator() const override { return simulator; }

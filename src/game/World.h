@@ -128,6 +128,9 @@ public:
     void screenShot();
     void screenShotHandler(server::RESTClientEvent& event);
     void flashNotification() override;
+    std::vector<ClassPtr> get_libraryFG() const override { return library.get_allFG(); }
+    std::vector<ClassPtr> get_libraryUI() const override { return library.get_allUI(); }
+    ClassPtr libraryByName(const std::string& name) const override { return library.byName(name); }
 
     Library library;
     std::vector<LevelPtr> levels;
