@@ -145,15 +145,16 @@ UI::buildEntityPicker(bool showAny, const std::shared_ptr<components::ComboBox>&
     // Neither picker holds the other: the refill runs only while both exist.
     std::weak_ptr<components::ComboBox> weakPicker = picker;
     std::weak_ptr<components::ComboBox> weakClasses = classPicker;
-    classPicker->addEventListener("select", [showAny, weakPicker, weakClasses](platform::events::Event&) {
-        auto entities = weakPicker.lock();
-        auto classes = weakClasses.lock();
-        if (!entities || !classes) return;
-        entities->removeAll();
-        entities->set_enabled(true);
-        entities->set_selectedItem(nullptr);
-        populateEntityPicker(showAny, *classes, *entities, -1);
-    });
+    classPicker->addEventListener(platform::events::Event::SELECT,
+                                  [showAny, weakPicker, weakClasses](platform::events::Event&) {
+                                      auto entities = weakPicker.lock();
+                                      auto classes = weakClasses.lock();
+                                      if (!entities || !classes) return;
+                                      entities->removeAll();
+                                      entities->set_enabled(true);
+                                      entities->set_selectedItem(nullptr);
+                                      populateEntityPicker(showAny, *classes, *entities, -1);
+                                  });
     return picker;
 }
 

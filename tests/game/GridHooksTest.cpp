@@ -5,6 +5,7 @@
 #include "app/GameWorld.h"
 #include "assets/Image.h"
 #include "platform/display/BitmapData.h"
+#include "platform/display/GlowFilter.h"
 #include "platform/events/MouseEvent.h"
 #include "ui/PopUp.h"
 
@@ -100,7 +101,12 @@ TEST_F(GridHooks, ObjectListenersFollowTheCurrentLevelInBuildModeAndSelectTheHov
     send(rockSprite, MouseEvent::MOUSE_OVER);
     EXPECT_EQ(grid->get_selectedEntity(), rock);
     ASSERT_EQ(rockSprite->filters().size(), 1u);
-    EXPECT_EQ(rockSprite->filters()[0], grid->blueGlow);
+    auto glow = std::dynamic_pointer_cast<platform::display::GlowFilter>(rockSprite->filters()[0]);
+    ASSERT_NE(glow, nullptr);
+    EXPECT_EQ(glow->color(), components::Style::HIGHLIGHT1 & 0xFFFFFF);
+    EXPECT_EQ(glow->blurX(), 4);
+    EXPECT_EQ(glow->blurY(), 5);
+    EXPECT_EQ(glow->strength(), 2);
     EXPECT_EQ(layer->getChildAt(layer->numChildren() - 1), rockSprite);
     // A second object does not take the selection while one is selected.
     send(otherSprite, MouseEvent::MOUSE_DOWN);

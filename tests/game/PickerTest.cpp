@@ -4,6 +4,8 @@
 #include "components/ComboBox.h"
 #include "util/UI.h"
 
+#include <tuple>
+
 using namespace gametest;
 using components::ComboBox;
 using util::UI;
@@ -16,7 +18,9 @@ protected:
     {
         GameTest::SetUp();
         packaged();
-        for (auto [id, name, layer] : {std::tuple{11, "rock", 1}, {12, "Bush", 1}, {13, "Ground", 0}, {21, "Score", 2}})
+        using Filed = std::tuple<int, const char*, int>;
+        for (auto [id, name, layer] :
+             {Filed{11, "rock", 1}, Filed{12, "Bush", 1}, Filed{13, "Ground", 0}, Filed{21, "Score", 2}})
             world->library.insert(FakeClass::named(id, name, layer));
         // Names in mixed case, a null name and one entity that is really named "no name".
         JsonValue records = entityList({named(101, 11, "pebble"), named(102, 11, "Boulder"), named(103, 11, nullptr),
@@ -50,7 +54,7 @@ protected:
     static void choose(const std::shared_ptr<ComboBox>& box, const std::string& item)
     {
         box->set_selectedItem(item);
-        platform::events::Event select("select");
+        platform::events::Event select(platform::events::Event::SELECT);
         box->dispatchEvent(select);
     }
 
