@@ -19,6 +19,9 @@
 #include "ui/Growl.h"
 #include "ui/IconButton.h"
 #include "ui/hud/HUDWindow.h"
+#include "ui/playgames/GameButton.h"
+#include "ui/playgames/PlayGamesPage.h"
+#include "ui/playgames/PlayGamesScreen.h"
 
 #include <fstream>
 #include <iterator>
@@ -378,13 +381,16 @@ TEST_F(GameWorldTest, TheLevelViewFollowsTheWorldsCurrentLevel)
     EXPECT_FALSE(onController(gameWorld()));
 }
 
-TEST_F(GameWorldTest, TheHomeMenuRoadSignInMyGamesEditorHomeAndPlayGames)
+TEST_F(GameWorldTest, TheHomeMenuRoadSignInMyGamesEditorHomePlayGamesAndNewGame)
 {
     servicetest::ServiceStandIn service;
     serveIcons(service);
     auto account = service.addUser("ida", "ida@example.org", "harbour");
     seed(service, account.id);
     buildconfig::BuildConfig::gameId = 0;
+    // The browser's thumbnail of a game without a screenshot, from the program's own tree.
+    package.file(ui::playgames::PlayGamesPage::PLACEHOLDER,
+                 readFile(std::string(QUARVEL_KIT_FONT_DIR) + "/../../../../ui/playgames/assets/images/plug.png"));
     writeConfig(service.baseURL());
     start();
     ASSERT_TRUE(iconsLoaded());
@@ -427,11 +433,20 @@ TEST_F(GameWorldTest, TheHomeMenuRoadSignInMyGamesEditorHomeAndPlayGames)
     EXPECT_FALSE(builder->homeScreen->authScreen && builder->homeScreen->authScreen->visible());
     app->step(2100);
 
-    // Play Games: the same game opens in the editor again, through the same dispatcher.
+    // Play Games: a click on the game's thumbnail, once its page shows it, opens the same game in the editor
+    // again, through the same dispatcher.
     clickOn(*builder->homeScreen->playBtn);
     ASSERT_TRUE(builder->playScreen);
     EXPECT_FALSE(builder->playScreen->mine);
-    choose(GAME);
+    auto browser = builder->playScreen;
+    ui::playgames::GameButtonPtr thumbnail;
+    ASSERT_TRUE(servicetest::stepUntil(*app, [&] {
+        for (const auto& page : browser->pages)
+            for (const auto& button : page->buttons)
+                if (button->gameId == GAME && button->getBounds(stage.get()).width > 0) thumbnail = button;
+        return thumbnail != nullptr;
+    }));
+    clickOn(*thumbnail);
     ASSERT_TRUE(servicetest::stepUntil(*app, [this] { return onController(gameWorld()) && !builder->playScreen; }));
     EXPECT_EQ(Builder::mode, Builder::BUILD_MODE);
     EXPECT_EQ(builder->keyhandler, dispatcher);
@@ -439,4 +454,18 @@ TEST_F(GameWorldTest, TheHomeMenuRoadSignInMyGamesEditorHomeAndPlayGames)
     EXPECT_EQ(service.requestsFor("/dev_teams/mine").size(), 2u);
     ASSERT_TRUE(untilLevelLoaded());
     EXPECT_EQ(level()->entities.size(), 1u);
+
+    // New Game: the service makes one, and it opens in the editor.
+    clickOn(*builder->homeButton);
+    ASSERT_TRUE(servicetest::stepUntil(*app, [this] { return menuRowShown(); }));
+    app->step(2100);
+    clickOn(*builder->homeScreen->newBtn);
+    ASSERT_TRUE(servicetest::stepUntil(*app, [this] { return onController(gameWorld()) && !builder->homeScreen; }));
+    ASSERT_EQ(service.requestsFor("/game/new").size(), 1u);
+    EXPECT_EQ(Builder::mode, Builder::BUILD_MODE);
+    std::vector<std::string> fetched;
+    for (const auto& request : service.requests())
+        if (request.path.rfind("/game/fetch/", 0) == 0) fetched.push_back(request.path);
+    ASSERT_EQ(fetched.size(), 3u);
+    EXPECT_NE(fetched.back(), "/game/fetch/" + std::to_string(GAME)) << "the new game is the one fetched";
 }

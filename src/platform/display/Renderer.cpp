@@ -474,7 +474,9 @@ bool Renderer::renderStage(Stage& stage, int width, int height)
     uint32_t color = stage.color();
     glClearColor(float((color >> 16) & 0xFF) / 255.0f, float((color >> 8) & 0xFF) / 255.0f,
                  float(color & 0xFF) / 255.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    // Only the colour: masks clip with the scissor, so nothing draws with or reads the stencil (clearing it
+    // costs a full-frame pass of its own on a software rasteriser).
+    glClear(GL_COLOR_BUFFER_BIT);
 
     {
         PassGuard guard{d.inPass, false};
@@ -879,7 +881,6 @@ bool Renderer::renderToPixels(DisplayObject& source, const geom::Matrix& matrix,
         if (ok) {
             d.offscreen.texture().upload(pixels.data(), width, height, width);
             d.offscreen.bind();
-            glClear(GL_STENCIL_BUFFER_BIT);
             PassGuard guard{d.inPass, outerInPass};
             d.inPass = true;
             d.pass = PassState{};

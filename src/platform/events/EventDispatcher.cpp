@@ -72,7 +72,9 @@ void freeGraveyardAtOutermost()
 struct EventDispatcher::BroadcastList {
     std::vector<TypeList*> lanes[2];
     int broadcasting = 0;
-    bool needsCompaction = false;
+    // Slots cleared by members that left: many members leaving at once (a level unloading) must not each
+    // renumber the whole lane, so the holes stay until the next broadcast or until they are half of the list.
+    size_t holes = 0;
     uint64_t deliveries = 0;
 
     ~BroadcastList()
@@ -84,7 +86,7 @@ struct EventDispatcher::BroadcastList {
     }
     void compact()
     {
-        if (broadcasting > 0 || !needsCompaction) return;
+        if (broadcasting > 0 || holes == 0) return;
         for (auto& lane : lanes) {
             size_t kept = 0;
             for (TypeList* member : lane) {
@@ -94,7 +96,11 @@ struct EventDispatcher::BroadcastList {
             }
             lane.resize(kept);
         }
-        needsCompaction = false;
+        holes = 0;
+    }
+    void compactWhenMostlyHoles()
+    {
+        if (holes * 2 > lanes[0].size() + lanes[1].size()) compact();
     }
 };
 
@@ -122,8 +128,8 @@ void EventDispatcher::leaveBroadcast()
     if (_broadcastLane < 0) return;
     if (BroadcastList* list = liveBroadcastList()) {
         list->lanes[_broadcastLane][_broadcastSlot] = nullptr;
-        list->needsCompaction = true;
-        list->compact();
+        ++list->holes;
+        list->compactWhenMostlyHoles();
     }
     _broadcastLane = -1;
 }
@@ -337,17 +343,12 @@ void EventDispatcher::invokeList(TypeList* list, Event& event, bool captureListe
 void EventDispatcher::deliverBroadcast(TypeList* list, Event& event)
 {
     EventDispatcher* member = list->owner;
-    event._target = member;
-    event._currentTarget = member;
-    event._eventPhase = EventPhase::AT_TARGET;
-    event._stopped = false;
-    event._stoppedImmediate = false;
     Record* only = list->single;
     if (!only) {
         member->invokeList(list, event, false, true);
         return;
     }
-    // One listener, the usual case: no snapshot to take. The same rules as invokeList.
+    // One listener tied to an owner: the same rules as invokeList, without a snapshot.
     if (only->removed) return;
     if (!only->listener.isAlive()) {
         list->needsCompaction = true;
@@ -422,19 +423,36 @@ void EventDispatcher::broadcastEnterFrame()
     auto* broadcast = context.find<BroadcastList>();
     if (!broadcast) return;
     Event event(Event::ENTER_FRAME);
+    event._eventPhase = EventPhase::AT_TARGET;
     ++broadcast->broadcasting;
     // One dispatch depth for the whole broadcast: lists of members destroyed meanwhile are freed at its end.
     ++t_dispatchDepth;
+    uint64_t delivered = 0;
     // Members are read by index: the lanes may grow meanwhile, and those who join now hear the next broadcast.
     for (auto& lane : broadcast->lanes) {
         const size_t count = lane.size();
         for (size_t k = 0; k < count; ++k) {
             TypeList* member = lane[k];
             if (!member) continue;
-            ++broadcast->deliveries;
-            deliverBroadcast(member, event);
+            ++delivered;
+            event._target = member->owner;
+            event._currentTarget = member->owner;
+            event._stopped = false;
+            event._stoppedImmediate = false;
+            // The usual member: one live listener, called right here. Anything else takes the general path.
+            Record* only = member->single;
+            if (!only || only->removed || !only->listener.isAlive()) {
+                deliverBroadcast(member, event);
+                continue;
+            }
+            ++member->dispatching;
+            only->listener(event);
+            --member->dispatching;
+            // Destroyed by its own listener: the list waits in the graveyard and its member is not touched.
+            if (member->owner && member->needsCompaction) member->owner->compact(member);
         }
     }
+    broadcast->deliveries += delivered;
     freeGraveyardAtOutermost();
     --broadcast->broadcasting;
     broadcast->compact();

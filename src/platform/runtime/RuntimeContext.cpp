@@ -157,7 +157,12 @@ size_t RuntimeContext::pendingPosted() const
 
 void RuntimeContext::addResetHook(std::function<void()> hook)
 {
-    if (hook) resetHooks().push_back(std::move(hook));
+    if (!hook) return;
+    resetHooks().push_back(std::move(hook));
+    // A hook usually works on a function-local static made just before it, after the exit hook was registered:
+    // that static would be destroyed before the exit hook ran the hook on it. Ending the context at exit also
+    // from here ends it before anything made so far goes (a later end finds no live context).
+    if (g_exitHookInstalled) std::atexit(&endAtExit);
 }
 
 } // namespace platform::runtime

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -39,6 +40,13 @@ struct Token {
     explicit Token(int& count) : count(count) { }
     ~Token() { ++count; }
     int& count;
+};
+
+// A static whose end is noted outside it.
+bool g_waitingEnded = false;
+struct Waiting {
+    ~Waiting() { g_waitingEnded = true; }
+    std::vector<std::string> clients{"a client"};
 };
 
 } // namespace
@@ -88,6 +96,24 @@ TEST(RuntimeContext, PostedWorkRunsOnDrainAndIsDroppedWithItsContext)
     EXPECT_EQ(next.pendingPosted(), 0u);
     EXPECT_EQ(next.drainPosted(), 0u);
     EXPECT_EQ(ran, (std::vector<int>{1, 2}));
+}
+
+// A hook on a static made after the context (the usual first-use registration) still finds it alive when the
+// program exits with the context live.
+TEST(RuntimeContextDeathTest, AHookOnALaterStaticRunsBeforeThatStaticGoesAtExit)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            RuntimeContext::current();
+            static Waiting waiting;
+            RuntimeContext::addResetHook([] {
+                if (g_waitingEnded) std::_Exit(3); // the static went first: what the old order did
+                waiting.clients.clear();
+            });
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(RuntimeContext, ResetHooksRunWhenAContextEnds)
