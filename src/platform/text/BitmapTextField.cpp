@@ -85,6 +85,11 @@ char32_t nextChar(std::string_view bytes, size_t& at)
     return c;
 }
 
+bool isAscii(std::string_view bytes)
+{
+    return std::all_of(bytes.begin(), bytes.end(), [](char b) { return static_cast<unsigned char>(b) < 0x80; });
+}
+
 } // namespace
 
 std::shared_ptr<BitmapTextField> BitmapTextField::create(BitmapFontPtr font, const std::string& text, bool smoothing,
@@ -223,6 +228,43 @@ void BitmapTextField::trimTiles(display::TileContainer& container, size_t count)
     }
 }
 
+bool BitmapTextField::relabelChangedCharacters()
+{
+    if (!_layoutCurrent || !_font || !_laidOutAscii || _text.size() != _laidOutText.size()) return false;
+    const BorderOffsets border = borderOffsetsOf(_borderStyle);
+    const size_t placedCount = _placed.size();
+    const auto& glyphTiles = _glyphs->tiles();
+    const auto& borderTiles = _border->tiles();
+    if (glyphTiles.size() != placedCount || borderTiles.size() != border.count * placedCount) return false;
+    const double inv = _size > 0 ? 1.0 / _size : 0.0;
+    // Both texts are ASCII here, so byte k is character k. Each swap is whole (tiles, places and the record of
+    // what was laid out), so a character that cannot be swapped leaves a sound layout for the wider paths.
+    for (size_t k = 0; k < _text.size(); ++k) {
+        const char now = _text[k];
+        if (now == _laidOutText[k]) continue;
+        if (static_cast<unsigned char>(now) >= 0x80 || now == '\n') return false;
+        const BitmapGlyph* old = _laidOut[k];
+        const BitmapGlyph* g = _font->glyph(char32_t(static_cast<unsigned char>(now)));
+        const int tile = _tileOfChar[k];
+        if (!g || tile < 0 || !hasTile(*g) || g->xAdvance != old->xAdvance) return false;
+        Placed& p = _placed[size_t(tile)];
+        p.id = g->tileId;
+        p.x = p.originX + g->xOffset;
+        p.y = p.originY + g->yOffset;
+        noteInk(p);
+        showTile(*glyphTiles[size_t(tile)], p.id, p.x, p.y);
+        for (size_t o = 0; o < border.count; ++o)
+            showTile(*borderTiles[o * placedCount + size_t(tile)], p.id,
+                     p.x + border.offsets[o].first * _borderSize * inv,
+                     p.y + border.offsets[o].second * _borderSize * inv);
+        _laidOut[k] = g;
+        _laidOutText[k] = now;
+    }
+    // Same advances: the text keeps its size; the ink may not.
+    sizeTilemap();
+    return true;
+}
+
 bool BitmapTextField::relabelInPlace()
 {
     if (!_layoutCurrent || !_font) return false;
@@ -235,15 +277,20 @@ bool BitmapTextField::relabelInPlace()
     const double lineHeight = _font->lineHeight();
     const double inv = _size > 0 ? 1.0 / _size : 0.0;
     const std::string_view bytes(_text);
+    // The text of the last layout, read alongside: a character that did not change keeps its glyph unlooked-up.
+    const std::string_view before(_laidOutText);
     double penX = 0, widest = 0;
     int lines = bytes.empty() ? 0 : 1;
-    size_t k = 0, placed = 0;
+    size_t k = 0, placed = 0, beforeAt = 0;
     for (size_t at = 0; at < bytes.size(); ++k) {
         const char32_t c = nextChar(bytes, at);
-        if (k >= _laidOut.size()) return false;
-        const BitmapGlyph* g = c == U'\n' ? &LINE_BREAK_GLYPH : _font->glyph(c);
-        if (!takesTheSameTiles(g, _laidOut[k])) return false;
-        _laidOut[k] = g;
+        if (k >= _laidOut.size() || beforeAt >= before.size()) return false;
+        const BitmapGlyph* g = _laidOut[k];
+        if (c != nextChar(before, beforeAt)) {
+            g = c == U'\n' ? &LINE_BREAK_GLYPH : _font->glyph(c);
+            if (!takesTheSameTiles(g, _laidOut[k])) return false;
+            _laidOut[k] = g;
+        }
         if (g == &LINE_BREAK_GLYPH) {
             widest = std::max(widest, penX);
             penX = 0;
@@ -252,8 +299,10 @@ bool BitmapTextField::relabelInPlace()
         }
         if (!g) continue;
         if (hasTile(*g)) {
-            const Placed p{g->tileId, penX + g->xOffset, (lines - 1) * lineHeight + g->yOffset};
-            _placed[placed] = p;
+            const double lineY = (lines - 1) * lineHeight;
+            Placed& p = _placed[placed];
+            p = {g->tileId, penX + g->xOffset, lineY + g->yOffset, penX, lineY};
+            noteInk(p);
             showTile(*glyphTiles[placed], p.id, p.x, p.y);
             for (size_t o = 0; o < border.count; ++o)
                 showTile(*borderTiles[o * placedCount + placed], p.id,
@@ -267,8 +316,17 @@ bool BitmapTextField::relabelInPlace()
     widest = std::max(widest, penX);
     _textWidth = widest * _size;
     _textHeight = lines * lineHeight * _size;
+    _laidOutText = _text;
+    _laidOutAscii = isAscii(_text);
     sizeTilemap();
     return true;
+}
+
+void BitmapTextField::noteInk(Placed& p) const
+{
+    const geom::Rectangle* r = _font->tileset()->rectAt(p.id);
+    p.inkRight = r ? p.x + r->width : 0;
+    p.inkBottom = r ? p.y + r->height : 0;
 }
 
 void BitmapTextField::placeTilemap()
@@ -293,14 +351,13 @@ void BitmapTextField::sizeTilemap()
     double left = 0, top = 0;
     if (_borderStyle == TextBorderStyle::OUTLINE || _borderStyle == TextBorderStyle::OUTLINE_FAST) left = top = d;
     double extra = borderOffsetsOf(_borderStyle).count == 0 ? 0 : d;
-    double inkW = 0, inkH = 0;
-    const auto& tileset = *_font->tileset();
+    // Scaling by the (non-negative) size keeps the order, so the widest ink scaled is the widest scaled ink.
+    double right = 0, bottom = 0;
     for (const auto& p : _placed) {
-        const geom::Rectangle* r = tileset.rectAt(p.id);
-        if (!r) continue;
-        inkW = std::max(inkW, (p.x + r->width) * _size);
-        inkH = std::max(inkH, (p.y + r->height) * _size);
+        right = std::max(right, p.inkRight);
+        bottom = std::max(bottom, p.inkBottom);
     }
+    const double inkW = std::max(0.0, right * _size), inkH = std::max(0.0, bottom * _size);
     _tilemap->setWidth(std::max(1.0, std::ceil(std::max(_textWidth, inkW) + left + extra)));
     _tilemap->setHeight(std::max(1.0, std::ceil(std::max(_textHeight, inkH) + top + extra)));
 }
@@ -308,10 +365,12 @@ void BitmapTextField::sizeTilemap()
 void BitmapTextField::layoutGlyphs()
 {
     ++_layoutCount;
-    // A counter's new digits need the tiles the old ones had: they are relabelled and moved in place.
-    if (relabelInPlace()) return;
+    // A counter's new digits need the tiles the old ones had: they are relabelled and moved in place, and when
+    // each keeps its neighbours where they were, only the changed ones are touched.
+    if (relabelChangedCharacters() || relabelInPlace()) return;
     _layoutCurrent = false;
     _laidOut.clear();
+    _tileOfChar.clear();
     _textWidth = _textHeight = 0;
     if (!_font) {
         trimTiles(*_glyphs, 0);
@@ -328,6 +387,7 @@ void BitmapTextField::layoutGlyphs()
     const std::string_view bytes(_text);
     for (size_t at = 0; at < bytes.size();) {
         const char32_t c = nextChar(bytes, at);
+        _tileOfChar.push_back(-1);
         if (c == U'\n') {
             _laidOut.push_back(&LINE_BREAK_GLYPH);
             widest = std::max(widest, penX);
@@ -338,7 +398,12 @@ void BitmapTextField::layoutGlyphs()
         const BitmapGlyph* g = _font->glyph(c);
         _laidOut.push_back(g);
         if (!g) continue; // characters the font lacks are skipped
-        if (hasTile(*g)) _placed.push_back({g->tileId, penX + g->xOffset, (lines - 1) * lineHeight + g->yOffset});
+        if (hasTile(*g)) {
+            const double lineY = (lines - 1) * lineHeight;
+            _tileOfChar.back() = int(_placed.size());
+            _placed.push_back({g->tileId, penX + g->xOffset, lineY + g->yOffset, penX, lineY});
+            noteInk(_placed.back());
+        }
         penX += g->xAdvance;
     }
     widest = std::max(widest, penX);
@@ -369,6 +434,8 @@ void BitmapTextField::layoutGlyphs()
 
     placeTilemap();
     sizeTilemap();
+    _laidOutText = _text;
+    _laidOutAscii = isAscii(_text);
     _layoutCurrent = true;
     invalidate();
 }

@@ -83,6 +83,9 @@ private:
     // with a picture where the one before it at its place had one: a counter's digits). False, with the tiles
     // possibly half changed, when it does not; a full layout follows then.
     bool relabelInPlace();
+    // The narrowest case of it: characters replaced by others of the same advance, each with a picture where the
+    // old one had one (a counter's next number). Only the changed characters are looked up and moved.
+    bool relabelChangedCharacters();
     // Places the field's own tile map and its containers for the border style, and sizes it around the
     // laid-out glyphs and their border.
     void placeTilemap();
@@ -95,7 +98,10 @@ private:
     struct Placed {
         int id;
         double x, y;
+        double originX, originY; // the glyph's pen position on its line (x, y less the glyph's offsets)
+        double inkRight = 0, inkBottom = 0; // where its picture ends (unscaled), 0 without one
     };
+    void noteInk(Placed& p) const;
 
     BitmapFontPtr _font;
     std::string _text;
@@ -121,6 +127,11 @@ private:
     // The last layout's glyph for each character of its text (null: none in the font; a line break has its own
     // marker), and whether that layout used the current font, size, colours and border.
     std::vector<const BitmapGlyph*> _laidOut;
+    // Per character of that layout, its tile's index among the placed glyphs (-1: none); the layout's text, and
+    // whether it was all ASCII (byte k then is character k).
+    std::vector<int> _tileOfChar;
+    std::string _laidOutText;
+    bool _laidOutAscii = false;
     bool _layoutCurrent = false;
     std::vector<std::shared_ptr<display::Tile>> _spareTiles;
     geom::ColorTransform _textColorXform;
