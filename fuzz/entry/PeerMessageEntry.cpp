@@ -1,5 +1,6 @@
 #include "FuzzEntries.h"
 #include "app/Grid.h"
+#include "components/Component.h"
 #include "core/Entity.h"
 #include "core/EntityClass.h"
 #include "core/IPhysics.h"
@@ -203,6 +204,9 @@ size_t receivePeerMessages(std::string_view bytes)
                 broken(peer + " has " + std::to_string(count) + " pawns here");
     }
     size_t held = level->entities.size();
+    // As the next frame would: the widgets queued for drawing (the debug overlay's peer labels) are drawn and let
+    // go of.
+    components::Component::drawAll();
 
     world->set_level(nullptr);
     world->multiplayer = nullptr;
