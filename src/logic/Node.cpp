@@ -14,6 +14,7 @@
 #include "platform/runtime/Log.h"
 #include "platform/runtime/NumberFormat.h"
 #include "ui/Workbench.h"
+#include "ui/nodeproperties/PropertyLayout.h"
 #include "util/UUID.h"
 
 #include <algorithm>
@@ -388,6 +389,11 @@ void Node::writeData(SavedRecord& record) const
     record.text("group", _group);
     record.text("id", _id);
     for (const auto& key : _savedKeys) record.value(key.key, key.read(*this));
+}
+
+std::shared_ptr<ui::nodeproperties::PropertyLayout> Node::getPropertyUI()
+{
+    return ui::nodeproperties::PropertyLayout::create(nullptr);
 }
 
 void Node::registerForReset()

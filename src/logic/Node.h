@@ -40,6 +40,9 @@ class Event;
 namespace ui {
 class NodeErrorPopup;
 }
+namespace ui::nodeproperties {
+class PropertyLayout;
+}
 
 namespace logic {
 
@@ -155,6 +158,9 @@ public:
     virtual void writeData(SavedRecord& record) const;
 
     // ---- life ----
+    // A new property panel for this node, shown by the editor's property pop-up. The base's is the bare frame,
+    // bound to no node.
+    virtual std::shared_ptr<ui::nodeproperties::PropertyLayout> getPropertyUI();
     virtual void validate() { }
     virtual void onLinkChanged() { }
     virtual void reset(bool flag) { }

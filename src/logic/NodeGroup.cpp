@@ -13,6 +13,7 @@
 #include "model/BehaviorComponent.h"
 #include "platform/runtime/Log.h"
 #include "ui/Workbench.h"
+#include "ui/nodeproperties/NodePropertyLayout.h"
 
 #include <algorithm>
 #include <set>
@@ -465,6 +466,11 @@ std::string NodeGroup::jsonFor(const std::vector<Node*>& nodes)
     std::string text = Json::stringify(doc);
     QLOG("jsonFor:\n", text);
     return text;
+}
+
+std::shared_ptr<ui::nodeproperties::PropertyLayout> NodeGroup::getPropertyUI()
+{
+    return ui::nodeproperties::NodePropertyLayout<NodeGroup>::create(*this, "behavior-bundles-new-bundle");
 }
 
 } // namespace logic

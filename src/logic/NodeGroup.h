@@ -25,6 +25,7 @@ public:
     static inline const std::string TYPE = "logic.NodeGroup";
 
     void construct(IBehaviorHost& host, const Value* data) override;
+    std::shared_ptr<ui::nodeproperties::PropertyLayout> getPropertyUI() override;
 
     bool isMenuItem = false;
     std::shared_ptr<ui::Workbench> workbench;

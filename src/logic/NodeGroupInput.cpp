@@ -5,6 +5,7 @@
 #include "logic/Port.h"
 #include "platform/runtime/Log.h"
 #include "ui/Workbench.h"
+#include "ui/nodeproperties/NodePropertyLayout.h"
 
 #include <cctype>
 
@@ -112,6 +113,11 @@ void NodeGroupInput::cleanup()
         if (NodeGroup::exists(get_group())) NodeGroup::byId(get_group())->removeInput(*this);
     }
     Node::cleanup();
+}
+
+std::shared_ptr<ui::nodeproperties::PropertyLayout> NodeGroupInput::getPropertyUI()
+{
+    return ui::nodeproperties::NodePropertyLayout<NodeGroupInput>::create(*this, "behavior-bundles-new-input");
 }
 
 } // namespace logic

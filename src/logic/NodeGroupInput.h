@@ -14,6 +14,7 @@ public:
     static inline const std::string TYPE = "logic.NodeGroupInput";
 
     void construct(IBehaviorHost& host, const Value* data) override;
+    std::shared_ptr<ui::nodeproperties::PropertyLayout> getPropertyUI() override;
 
     // Id of the bundle port this node stands for: the bundle's id, "i" and the port index.
     std::optional<std::string> portId;

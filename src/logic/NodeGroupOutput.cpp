@@ -12,6 +12,7 @@
 #include "platform/runtime/Log.h"
 #include "platform/runtime/NumberFormat.h"
 #include "ui/Workbench.h"
+#include "ui/nodeproperties/NodePropertyLayout.h"
 
 namespace logic {
 
@@ -139,6 +140,11 @@ void NodeGroupOutput::cleanup()
     auto keep = weak_from_this().lock();
     if (!isCleanedUp() && NodeGroup::exists(get_group())) NodeGroup::byId(get_group())->removeOutput(*this);
     Node::cleanup();
+}
+
+std::shared_ptr<ui::nodeproperties::PropertyLayout> NodeGroupOutput::getPropertyUI()
+{
+    return ui::nodeproperties::NodePropertyLayout<NodeGroupOutput>::create(*this, "behavior-bundles-new-output");
 }
 
 } // namespace logic

@@ -15,6 +15,7 @@ public:
     static inline const std::string TYPE = "logic.NodeGroupOutput";
 
     void construct(IBehaviorHost& host, const Value* data) override;
+    std::shared_ptr<ui::nodeproperties::PropertyLayout> getPropertyUI() override;
 
     std::optional<std::string> portId;
 

@@ -5,6 +5,7 @@
 #include "platform/net/GravityMode.h"
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Log.h"
+#include "ui/nodeproperties/NodePropertyLayout.h"
 
 namespace logic::components {
 
@@ -112,6 +113,11 @@ void Ad::onInterstitialEvent(const std::string& status)
     if (!entity || !entity->get_entityClass()) return;
     QLOG("Evaluate outputs - e:", entity->toString(), " v:", pendingVal);
     evaluateOutputs(entity, pendingVal, 1);
+}
+
+std::shared_ptr<ui::nodeproperties::PropertyLayout> Ad::getPropertyUI()
+{
+    return ui::nodeproperties::NodePropertyLayout<Ad>::create(*this, "mobile-device-ad");
 }
 
 } // namespace logic::components

@@ -23,6 +23,7 @@ public:
     static inline bool admobInitialized = false;
 
     void construct(IBehaviorHost& host, const Value* data) override;
+    std::shared_ptr<ui::nodeproperties::PropertyLayout> getPropertyUI() override;
     void evaluate(const EntityPtr& entity, int value, int inputIndex = 0) override;
     // What the extension reports about the full-screen ad ("CLOSED" once the user closed it).
     void onInterstitialEvent(const std::string& status);

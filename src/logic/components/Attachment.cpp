@@ -8,6 +8,7 @@
 #include "platform/display/Tile.h"
 #include "platform/runtime/Log.h"
 #include "platform/runtime/NumberFormat.h"
+#include "ui/nodeproperties/NodePropertyLayout.h"
 #include "util/UUID.h"
 
 #include <algorithm>
@@ -168,6 +169,11 @@ void Attachment::resetEntity(core::IEntity& entity)
     if (!carrier || !entityToAttachment.find(*carrier)) return;
     for (const auto& [serial, entry] : entityToAttachment.snapshot())
         if (serial == carrier->get_serial()) drop(serial, entry, true);
+}
+
+std::shared_ptr<ui::nodeproperties::PropertyLayout> Attachment::getPropertyUI()
+{
+    return ui::nodeproperties::NodePropertyLayout<Attachment>::create(*this, "components-attacher");
 }
 
 } // namespace logic::components

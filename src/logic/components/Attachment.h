@@ -18,6 +18,7 @@ namespace logic::components {
 class Attachment : public Node {
 public:
     void construct(IBehaviorHost& host, const Value* data) override;
+    std::shared_ptr<ui::nodeproperties::PropertyLayout> getPropertyUI() override;
     void evaluate(const EntityPtr& entity, int value, int inputIndex = 0) override;
     void reset(bool flag) override;
     void resetEntity(core::IEntity& entity) override;

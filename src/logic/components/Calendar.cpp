@@ -1,6 +1,7 @@
 #include "logic/components/Calendar.h"
 
 #include "platform/runtime/LocalTime.h"
+#include "ui/nodeproperties/NodePropertyLayout.h"
 
 namespace logic::components {
 
@@ -22,6 +23,11 @@ void Calendar::evaluate(const EntityPtr& entity, int value, int inputIndex)
     evaluateOutputs(keep, now.month, 1);
     evaluateOutputs(keep, now.day, 2);
     evaluateOutputs(keep, now.weekday, 3);
+}
+
+std::shared_ptr<ui::nodeproperties::PropertyLayout> Calendar::getPropertyUI()
+{
+    return ui::nodeproperties::NodePropertyLayout<Calendar>::create(*this, "components-calendar");
 }
 
 } // namespace logic::components

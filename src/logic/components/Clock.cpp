@@ -1,6 +1,7 @@
 #include "logic/components/Clock.h"
 
 #include "platform/runtime/LocalTime.h"
+#include "ui/nodeproperties/NodePropertyLayout.h"
 
 namespace logic::components {
 
@@ -22,6 +23,11 @@ void Clock::evaluate(const EntityPtr& entity, int value, int inputIndex)
     evaluateOutputs(keep, now.minute, 1);
     evaluateOutputs(keep, now.second, 2);
     evaluateOutputs(keep, now.stamp, 3);
+}
+
+std::shared_ptr<ui::nodeproperties::PropertyLayout> Clock::getPropertyUI()
+{
+    return ui::nodeproperties::NodePropertyLayout<Clock>::create(*this, "components-clock");
 }
 
 } // namespace logic::components

@@ -4,6 +4,7 @@
 #include "core/Particle.h"
 #include "game/Level.h"
 #include "logic/components/PlayAccess.h"
+#include "ui/nodeproperties/NodePropertyLayout.h"
 
 #include <algorithm>
 
@@ -37,6 +38,11 @@ void Destroyer::evaluate(const EntityPtr& entity, int value, int inputIndex)
         }
     }
     evaluateOutputs(keep, value, inputIndex);
+}
+
+std::shared_ptr<ui::nodeproperties::PropertyLayout> Destroyer::getPropertyUI()
+{
+    return ui::nodeproperties::NodePropertyLayout<Destroyer>::create(*this, "components-destroyer");
 }
 
 } // namespace logic::components

@@ -5,6 +5,7 @@
 #include "core/ParticleEmitter.h"
 #include "logic/components/PlayAccess.h"
 #include "platform/runtime/Log.h"
+#include "ui/nodeproperties/NodePropertyLayout.h"
 
 #include <cmath>
 
@@ -132,6 +133,11 @@ void Emitter::cleanup()
 {
     Node::cleanup();
     emitterNodes.remove(this);
+}
+
+std::shared_ptr<ui::nodeproperties::PropertyLayout> Emitter::getPropertyUI()
+{
+    return ui::nodeproperties::NodePropertyLayout<Emitter>::create(*this, "components-emit");
 }
 
 } // namespace logic::components

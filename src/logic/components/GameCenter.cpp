@@ -2,6 +2,7 @@
 
 #include "platform/net/GameCenter.h"
 #include "platform/runtime/Log.h"
+#include "ui/nodeproperties/NodePropertyLayout.h"
 
 namespace logic::components {
 
@@ -37,6 +38,11 @@ void GameCenter::evaluate(const EntityPtr& entity, int value, int inputIndex)
         QLOG("ERROR: unknown index ", inputIndex);
     }
     evaluateOutputs(entity, value, inputIndex);
+}
+
+std::shared_ptr<ui::nodeproperties::PropertyLayout> GameCenter::getPropertyUI()
+{
+    return ui::nodeproperties::NodePropertyLayout<GameCenter>::create(*this, "mobile-device-leader-board");
 }
 
 } // namespace logic::components

@@ -14,6 +14,7 @@ public:
     static inline bool gcInitialized = false;
 
     void construct(IBehaviorHost& host, const Value* data) override;
+    std::shared_ptr<ui::nodeproperties::PropertyLayout> getPropertyUI() override;
     void evaluate(const EntityPtr& entity, int value, int inputIndex = 0) override;
 
     std::string leaderboardID = "default";

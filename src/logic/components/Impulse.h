@@ -8,6 +8,7 @@ namespace logic::components {
 class Impulse : public PushNode {
 public:
     void construct(IBehaviorHost& host, const Value* data) override;
+    std::shared_ptr<ui::nodeproperties::PropertyLayout> getPropertyUI() override;
 
 protected:
     void push(core::IPhysics& physics, double x, double y) override { physics.applyImpulse(x, y); }

@@ -2,6 +2,7 @@
 
 #include "core/Entity.h"
 #include "logic/components/PlayAccess.h"
+#include "ui/nodeproperties/NodePropertyLayout.h"
 
 namespace logic::components {
 
@@ -36,6 +37,11 @@ void Mailbox::evaluate(const EntityPtr& entity, int value, int inputIndex)
 {
     Node::evaluate(entity, value, inputIndex);
     evaluateOutputs(entity, value, inputIndex);
+}
+
+std::shared_ptr<ui::nodeproperties::PropertyLayout> Mailbox::getPropertyUI()
+{
+    return ui::nodeproperties::NodePropertyLayout<Mailbox>::create(*this, "triggers-mailbox");
 }
 
 } // namespace logic::components

@@ -13,6 +13,7 @@ namespace logic::components {
 class Mailbox : public Node, public util::IMailbox {
 public:
     void construct(IBehaviorHost& host, const Value* data) override;
+    std::shared_ptr<ui::nodeproperties::PropertyLayout> getPropertyUI() override;
     // The mailbox pass for one entity.
     void trigger(const EntityPtr& entity, double time) override;
     void evaluate(const EntityPtr& entity, int value, int inputIndex = 0) override;

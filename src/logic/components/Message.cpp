@@ -4,6 +4,7 @@
 #include "game/Level.h"
 #include "logic/components/PlayAccess.h"
 #include "platform/runtime/Log.h"
+#include "ui/nodeproperties/NodePropertyLayout.h"
 #include "util/MessageRegistry.h"
 
 namespace logic::components {
@@ -87,6 +88,11 @@ void Message::dumpState() const
 {
     QLOG("[Message] - msg:", _msg, " teid:", targetEntityId, " tcid:", targetClassId, " ste:", sendToEntity,
          " sts:", sendToSelf, " stlc:", sendToLastContacted, " sta:", sendToAttached);
+}
+
+std::shared_ptr<ui::nodeproperties::PropertyLayout> Message::getPropertyUI()
+{
+    return ui::nodeproperties::NodePropertyLayout<Message>::create(*this, "components-message");
 }
 
 } // namespace logic::components

@@ -12,6 +12,7 @@ namespace logic::components {
 class Message : public Node {
 public:
     void construct(IBehaviorHost& host, const Value* data) override;
+    std::shared_ptr<ui::nodeproperties::PropertyLayout> getPropertyUI() override;
     void evaluate(const EntityPtr& entity, int value, int inputIndex = 0) override;
     // Logs the settings in one line.
     void dumpState() const;

@@ -9,6 +9,7 @@ namespace logic::components {
 class Motor : public PushNode {
 public:
     void construct(IBehaviorHost& host, const Value* data) override;
+    std::shared_ptr<ui::nodeproperties::PropertyLayout> getPropertyUI() override;
 
 protected:
     void push(core::IPhysics& physics, double x, double y) override { physics.applyForce(x, y); }

@@ -2,6 +2,7 @@
 
 #include "core/Entity.h"
 #include "logic/properties/Units.h"
+#include "ui/nodeproperties/NodePropertyLayout.h"
 
 #include <cmath>
 #include <numbers>
@@ -47,6 +48,11 @@ void PointAt::evaluate(const EntityPtr& entity, int value, int inputIndex)
     if (cur - deg > 180 || cur - deg < -180) deg = cur < 0 ? deg - 360 : deg + 360;
     if (e) e->rotate(deg, false, true);
     evaluateOutputs(entity, deg, 0);
+}
+
+std::shared_ptr<ui::nodeproperties::PropertyLayout> PointAt::getPropertyUI()
+{
+    return ui::nodeproperties::NodePropertyLayout<PointAt>::create(*this, "components-point-at");
 }
 
 } // namespace logic::components

@@ -14,6 +14,7 @@ namespace logic::components {
 class PointAt : public properties::ActionNode {
 public:
     void construct(IBehaviorHost& host, const Value* data) override;
+    std::shared_ptr<ui::nodeproperties::PropertyLayout> getPropertyUI() override;
     void evaluate(const EntityPtr& entity, int value, int inputIndex = 0) override;
 
     // Records by entity, held weakly: a record never keeps its entity alive; records of released entities are

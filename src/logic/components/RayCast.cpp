@@ -7,6 +7,7 @@
 #include "logic/properties/Units.h"
 #include "platform/runtime/Log.h"
 #include "sim/ISim.h"
+#include "ui/nodeproperties/NodePropertyLayout.h"
 
 #include <cmath>
 #include <numbers>
@@ -100,6 +101,11 @@ void RayCast::cleanup()
 {
     Node::cleanup();
     app::Grid::rayCastIndicator(0, 0);
+}
+
+std::shared_ptr<ui::nodeproperties::PropertyLayout> RayCast::getPropertyUI()
+{
+    return ui::nodeproperties::NodePropertyLayout<RayCast>::create(*this, "components-raycast");
 }
 
 } // namespace logic::components

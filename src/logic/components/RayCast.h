@@ -19,6 +19,7 @@ public:
     };
 
     void construct(IBehaviorHost& host, const Value* data) override;
+    std::shared_ptr<ui::nodeproperties::PropertyLayout> getPropertyUI() override;
     void evaluate(const EntityPtr& entity, int value, int inputIndex = 0) override;
     // Drops the records of the entities that may be reset.
     void reset(bool flag) override;

@@ -7,6 +7,7 @@
 #include "logic/components/PlayAccess.h"
 #include "platform/runtime/Log.h"
 #include "ui/SoundSelect.h"
+#include "ui/nodeproperties/NodePropertyLayout.h"
 
 #include <algorithm>
 #include <cctype>
@@ -244,6 +245,11 @@ void SoundEffect::validate()
     std::transform(lower.begin(), lower.end(), lower.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     if (lower.find(".mp3") == std::string::npos) errorMessage = "URL must point to an .MP3 file";
+}
+
+std::shared_ptr<ui::nodeproperties::PropertyLayout> SoundEffect::getPropertyUI()
+{
+    return ui::nodeproperties::NodePropertyLayout<SoundEffect>::create(*this, "components-sound");
 }
 
 } // namespace logic::components

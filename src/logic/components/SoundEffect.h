@@ -20,6 +20,7 @@ namespace logic::components {
 class SoundEffect : public Node {
 public:
     void construct(IBehaviorHost& host, const Value* data) override;
+    std::shared_ptr<ui::nodeproperties::PropertyLayout> getPropertyUI() override;
     void evaluate(const EntityPtr& entity, int value, int inputIndex = 0) override;
     void validate() override;
     void reset(bool flag) override;

@@ -1,5 +1,7 @@
 #include "logic/components/Spawn.h"
 
+#include "ui/nodeproperties/NodePropertyLayout.h"
+
 namespace logic::components {
 
 void Spawn::construct(IBehaviorHost& host, const Value* data)
@@ -9,6 +11,11 @@ void Spawn::construct(IBehaviorHost& host, const Value* data)
     _xInput = 1;
     _yInput = 2;
     Spawn2::construct(host, data);
+}
+
+std::shared_ptr<ui::nodeproperties::PropertyLayout> Spawn::getPropertyUI()
+{
+    return ui::nodeproperties::NodePropertyLayout<Spawn>::create(*this, "attacher");
 }
 
 } // namespace logic::components

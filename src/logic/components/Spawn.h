@@ -9,6 +9,7 @@ namespace logic::components {
 class Spawn : public Spawn2 {
 public:
     void construct(IBehaviorHost& host, const Value* data) override;
+    std::shared_ptr<ui::nodeproperties::PropertyLayout> getPropertyUI() override;
 };
 
 } // namespace logic::components

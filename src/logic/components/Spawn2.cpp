@@ -10,6 +10,7 @@
 #include "platform/runtime/Log.h"
 #include "platform/runtime/NumberFormat.h"
 #include "server/IMultiplayerController.h"
+#include "ui/nodeproperties/NodePropertyLayout.h"
 #include "util/UUID.h"
 
 #include <algorithm>
@@ -188,6 +189,11 @@ void Spawn2::resetEntity(core::IEntity& entity)
     Spawned record = *it;
     spawned.erase(it);
     remove(record);
+}
+
+std::shared_ptr<ui::nodeproperties::PropertyLayout> Spawn2::getPropertyUI()
+{
+    return ui::nodeproperties::NodePropertyLayout<Spawn2>::create(*this, "components-spawn");
 }
 
 } // namespace logic::components

@@ -8,6 +8,7 @@
 #include "platform/runtime/Log.h"
 #include "platform/runtime/NumberFormat.h"
 #include "render/IRenderSurface.h"
+#include "ui/nodeproperties/NodePropertyLayout.h"
 
 namespace logic::components {
 
@@ -161,6 +162,14 @@ void View::reset(bool)
     }
     prevX = UNSET;
     prevY = UNSET;
+}
+
+std::shared_ptr<ui::nodeproperties::PropertyLayout> View::getPropertyUI()
+{
+    auto panel = ui::nodeproperties::NodePropertyLayout<View>::create(*this, "components-camera");
+    // The camera's panel is placed by its pop-up, not centred.
+    panel->autoCenter = false;
+    return panel;
 }
 
 } // namespace logic::components

@@ -5,6 +5,7 @@
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Log.h"
 #include "platform/runtime/Refusal.h"
+#include "ui/nodeproperties/NodePropertyLayout.h"
 
 namespace logic::gameflow {
 
@@ -40,6 +41,11 @@ void Link::evaluate(const EntityPtr& entity, int value, int inputIndex)
     if (errorMessage && get_renderable()) displayErrors(errorMessage);
     QLOG("[Link]:", url.value_or("null"));
     evaluateOutputs(entity, value, 0);
+}
+
+std::shared_ptr<ui::nodeproperties::PropertyLayout> Link::getPropertyUI()
+{
+    return ui::nodeproperties::NodePropertyLayout<Link>::create(*this, "game-flow-open-url");
 }
 
 } // namespace logic::gameflow

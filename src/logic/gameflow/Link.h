@@ -15,6 +15,7 @@ public:
     inline static const std::string TARGET = "_blank";
 
     void construct(IBehaviorHost& host, const Value* data) override;
+    std::shared_ptr<ui::nodeproperties::PropertyLayout> getPropertyUI() override;
     void evaluate(const EntityPtr& entity, int value, int inputIndex = 0) override;
 
     std::optional<std::string> url;

@@ -3,6 +3,7 @@
 #include "game/Level.h"
 #include "game/World.h"
 #include "platform/runtime/Log.h"
+#include "ui/nodeproperties/NodePropertyLayout.h"
 
 namespace logic::gameflow {
 
@@ -65,6 +66,11 @@ void NextLevel::evaluate(const EntityPtr& entity, int value, int inputIndex)
             if (level->name() == *_levelName) current->nextLevel = level;
     }
     evaluateOutputs(entity, value, 0);
+}
+
+std::shared_ptr<ui::nodeproperties::PropertyLayout> NextLevel::getPropertyUI()
+{
+    return ui::nodeproperties::NodePropertyLayout<NextLevel>::create(*this, "game-flow-next-level");
 }
 
 } // namespace logic::gameflow

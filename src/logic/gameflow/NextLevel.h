@@ -14,6 +14,7 @@ public:
     inline static const std::string RESTART_CURRENT = "Restart Current";
 
     void construct(IBehaviorHost& host, const Value* data) override;
+    std::shared_ptr<ui::nodeproperties::PropertyLayout> getPropertyUI() override;
     void evaluate(const EntityPtr& entity, int value, int inputIndex = 0) override;
 
     const std::optional<std::string>& get_levelName() const { return _levelName; }

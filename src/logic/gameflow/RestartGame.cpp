@@ -3,6 +3,7 @@
 #include "game/Level.h"
 #include "game/World.h"
 #include "platform/runtime/Log.h"
+#include "ui/nodeproperties/NodePropertyLayout.h"
 
 namespace logic::gameflow {
 
@@ -31,6 +32,11 @@ void RestartGame::evaluate(const EntityPtr& entity, int value, int inputIndex)
     game::Level::resetGlobals();
     level->nextLevel = world->levels.empty() ? nullptr : world->levels.front();
     evaluateOutputs(entity, value, 0);
+}
+
+std::shared_ptr<ui::nodeproperties::PropertyLayout> RestartGame::getPropertyUI()
+{
+    return ui::nodeproperties::NodePropertyLayout<RestartGame>::create(*this, "game-flow-restart-game");
 }
 
 } // namespace logic::gameflow

@@ -5,6 +5,7 @@
 #include "platform/events/Listener.h"
 #include "platform/runtime/Log.h"
 #include "platform/runtime/NumberFormat.h"
+#include "ui/nodeproperties/NodePropertyLayout.h"
 
 #include <algorithm>
 #include <cmath>
@@ -243,6 +244,11 @@ int Alert::set_textColor(int value)
     }
     if (ok) ok->set_textColor(static_cast<uint32_t>(value));
     return value;
+}
+
+std::shared_ptr<ui::nodeproperties::PropertyLayout> Alert::getPropertyUI()
+{
+    return ui::nodeproperties::NodePropertyLayout<Alert>::create(*this, "gui-alert");
 }
 
 } // namespace logic::hud

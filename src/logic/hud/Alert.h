@@ -23,6 +23,7 @@ public:
     static constexpr int HEIGHT = 110;
 
     void construct(IBehaviorHost& host, const Value* data) override;
+    std::shared_ptr<ui::nodeproperties::PropertyLayout> getPropertyUI() override;
     void evaluate(const EntityPtr& entity, int value, int inputIndex = 0) override;
     void reset(bool editing) override;
     void createComponent() override;
@@ -50,8 +51,8 @@ public:
     std::shared_ptr<core::IEntity> get_triggerEntity() const { return triggerEntity.lock(); }
     int get_triggerValue() const { return triggerValue; }
     const std::shared_ptr<ui::hud::HUDWindow>& window() const { return _window; }
-    const components::LabelPtr& headerLabel() const { return _header; }
-    const components::LabelPtr& messageLabel() const { return _message; }
+    const ::components::LabelPtr& headerLabel() const { return _header; }
+    const ::components::LabelPtr& messageLabel() const { return _message; }
     const ui::hud::HUDButtonPtr& button() const { return ok; }
 
 private:
@@ -67,9 +68,9 @@ private:
     int triggerValue = 0;
 
     std::shared_ptr<ui::hud::HUDWindow> _window;
-    components::VBoxPtr _box;
-    components::LabelPtr _header;
-    components::LabelPtr _message;
+    ::components::VBoxPtr _box;
+    ::components::LabelPtr _header;
+    ::components::LabelPtr _message;
     ui::hud::HUDButtonPtr ok;
 };
 

@@ -4,6 +4,7 @@
 #include "logic/hud/HudKeys.h"
 #include "platform/runtime/Json.h"
 #include "platform/runtime/Log.h"
+#include "ui/nodeproperties/NodePropertyLayout.h"
 
 #include <algorithm>
 
@@ -129,6 +130,11 @@ void Bar::reset(bool editing)
 {
     UINode::reset(editing);
     if (editing) update();
+}
+
+std::shared_ptr<ui::nodeproperties::PropertyLayout> Bar::getPropertyUI()
+{
+    return ui::nodeproperties::NodePropertyLayout<Bar>::create(*this, "gui-bar");
 }
 
 } // namespace logic::hud

@@ -18,6 +18,7 @@ public:
     static constexpr double SCALE_Y = 1.5;
 
     void construct(IBehaviorHost& host, const Value* data) override;
+    std::shared_ptr<ui::nodeproperties::PropertyLayout> getPropertyUI() override;
     void evaluate(const EntityPtr& entity, int value, int inputIndex = 0) override;
     void reset(bool editing) override;
     void createComponent() override;

@@ -1,6 +1,7 @@
 #include "logic/hud/Cursor.h"
 
 #include "platform/runtime/Log.h"
+#include "ui/nodeproperties/NodePropertyLayout.h"
 #include "util/UI.h"
 
 namespace logic::hud {
@@ -25,6 +26,11 @@ void Cursor::evaluate(const EntityPtr& entity, int value, int inputIndex)
     else
         QLOG("Invalid index in Cursor:", inputIndex);
     evaluateOutputs(entity, value, inputIndex);
+}
+
+std::shared_ptr<ui::nodeproperties::PropertyLayout> Cursor::getPropertyUI()
+{
+    return ui::nodeproperties::NodePropertyLayout<Cursor>::create(*this, "gui-cursor");
 }
 
 } // namespace logic::hud

@@ -7,6 +7,7 @@
 #include "logic/hud/HudKeys.h"
 #include "platform/runtime/Json.h"
 #include "platform/runtime/Log.h"
+#include "ui/nodeproperties/NodePropertyLayout.h"
 
 #include <algorithm>
 #include <cmath>
@@ -294,6 +295,11 @@ void Label::cleanup()
     const bool first = !isCleanedUp();
     UINode::cleanup();
     if (first && comp) destroyComponent();
+}
+
+std::shared_ptr<ui::nodeproperties::PropertyLayout> Label::getPropertyUI()
+{
+    return ui::nodeproperties::NodePropertyLayout<Label>::create(*this, "gui-label");
 }
 
 } // namespace logic::hud

@@ -23,9 +23,9 @@ public:
     // Fonts of older games, sized with a larger factor; none of them ships, so their labels draw in din_ui.
     static const std::array<std::string_view, 9> deprecatedFonts;
     // Every Label component currently built, in order of creation (the world's screenshot hides them).
-    static inline std::vector<std::weak_ptr<components::BitmapLabel>> bmLabelCache;
+    static inline std::vector<std::weak_ptr<::components::BitmapLabel>> bmLabelCache;
     // The built components that are still alive, in order of creation.
-    static std::vector<std::shared_ptr<components::BitmapLabel>> liveLabels();
+    static std::vector<std::shared_ptr<::components::BitmapLabel>> liveLabels();
     // Hides every shown Label component while it lives (the world's screenshot is taken without them) and
     // shows them again when it ends.
     class HiddenLabels {
@@ -36,10 +36,11 @@ public:
         HiddenLabels& operator=(const HiddenLabels&) = delete;
 
     private:
-        std::vector<std::shared_ptr<components::BitmapLabel>> _hidden;
+        std::vector<std::shared_ptr<::components::BitmapLabel>> _hidden;
     };
 
     void construct(IBehaviorHost& host, const Value* data) override;
+    std::shared_ptr<ui::nodeproperties::PropertyLayout> getPropertyUI() override;
     void evaluate(const EntityPtr& entity, int value, int inputIndex = 0) override;
     void reset(bool editing) override;
     void cleanup() override;
@@ -68,7 +69,7 @@ public:
     const std::optional<std::string>& get_textAlign() const { return _textAlign; }
     std::optional<std::string> set_textAlign(std::optional<std::string> value);
 
-    const std::shared_ptr<components::BitmapLabel>& label() const { return _bm; }
+    const std::shared_ptr<::components::BitmapLabel>& label() const { return _bm; }
     // The entity of the last signal, while it lives.
     std::shared_ptr<core::IEntity> get_entity() const { return entity.lock(); }
     double get_pendingAlpha() const { return pendingAlpha; }
@@ -89,7 +90,7 @@ private:
     std::weak_ptr<core::IEntity> entity;
     // An opacity received before the font was ready; -1: none.
     double pendingAlpha = -1;
-    std::shared_ptr<components::BitmapLabel> _bm;
+    std::shared_ptr<::components::BitmapLabel> _bm;
 };
 
 } // namespace logic::hud

@@ -58,7 +58,7 @@ public:
     // Places `comp` at (comp_x, comp_y) in screen coordinates; nothing without a component.
     void placeComponent();
 
-    const components::ComponentPtr& get_comp() const { return comp; }
+    const ::components::ComponentPtr& get_comp() const { return comp; }
     int get_comp_x() const { return comp_x; }
     int get_comp_y() const { return comp_y; }
 
@@ -72,7 +72,7 @@ protected:
     // Ends a drag in progress without saving: the stage listener goes, the drag stops.
     void abandonDrag();
 
-    components::ComponentPtr comp;
+    ::components::ComponentPtr comp;
     // Stored coordinates of the component's top-left corner.
     int comp_x = 0;
     int comp_y = 0;

@@ -1,5 +1,7 @@
 #include "logic/logic/DeviceCheck.h"
 
+#include "ui/nodeproperties/NodePropertyLayout.h"
+
 namespace logic::logic {
 
 void DeviceCheck::construct(IBehaviorHost& host, const Value* data)
@@ -16,6 +18,11 @@ void DeviceCheck::evaluate(const EntityPtr& entity, int value, int inputIndex)
 {
     Node::evaluate(entity, value, inputIndex);
     evaluateOutputs(entity, value, DESKTOP);
+}
+
+std::shared_ptr<ui::nodeproperties::PropertyLayout> DeviceCheck::getPropertyUI()
+{
+    return ui::nodeproperties::NodePropertyLayout<DeviceCheck>::create(*this, "mobile-device-device-check");
 }
 
 } // namespace logic::logic

@@ -9,6 +9,7 @@
 #include "platform/tween/Linear.h"
 #include "platform/tween/Quad.h"
 #include "platform/tween/Sine.h"
+#include "ui/nodeproperties/NodePropertyLayout.h"
 
 namespace logic::logic {
 
@@ -120,6 +121,11 @@ void Ease::reset(bool flag)
 void Ease::resetEntity(core::IEntity& entity)
 {
     _states.erase(entity);
+}
+
+std::shared_ptr<ui::nodeproperties::PropertyLayout> Ease::getPropertyUI()
+{
+    return ui::nodeproperties::NodePropertyLayout<Ease>::create(*this, "logic-math-ease");
 }
 
 } // namespace logic::logic

@@ -21,6 +21,7 @@ public:
                                                                   "Bounce", "Exponential", "Sine"};
 
     void construct(IBehaviorHost& host, const Value* data) override;
+    std::shared_ptr<ui::nodeproperties::PropertyLayout> getPropertyUI() override;
     void trigger(const EntityPtr& entity, double time) override;
     void evaluate(const EntityPtr& entity, int value, int inputIndex = 0) override;
     void checkActive(const EntityPtr& entity);

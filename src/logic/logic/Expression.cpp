@@ -5,6 +5,7 @@
 #include "platform/script/Conversion.h"
 #include "platform/script/Parser.h"
 #include "platform/script/StdLib.h"
+#include "ui/nodeproperties/NodePropertyLayout.h"
 
 namespace logic::logic {
 
@@ -151,6 +152,11 @@ void Expression::reset(bool flag)
 void Expression::resetEntity(core::IEntity& entity)
 {
     if (Operands* o = _states.find(entity)) *o = defaults;
+}
+
+std::shared_ptr<ui::nodeproperties::PropertyLayout> Expression::getPropertyUI()
+{
+    return ui::nodeproperties::NodePropertyLayout<Expression>::create(*this, "logic-math-expression");
 }
 
 } // namespace logic::logic

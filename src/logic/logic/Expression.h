@@ -23,6 +23,7 @@ public:
     using Operands = std::array<int, 2>;
 
     void construct(IBehaviorHost& host, const Value* data) override;
+    std::shared_ptr<ui::nodeproperties::PropertyLayout> getPropertyUI() override;
     void evaluate(const EntityPtr& entity, int value, int inputIndex = 0) override;
     void writeData(SavedRecord& record) const override;
     void reset(bool flag) override;

@@ -3,6 +3,7 @@
 #include "app/Builder.h"
 #include "platform/runtime/Log.h"
 #include "platform/runtime/NumberFormat.h"
+#include "ui/nodeproperties/NodePropertyLayout.h"
 
 #include <algorithm>
 
@@ -105,6 +106,11 @@ void Filter::reset(bool flag)
 void Filter::resetEntity(core::IEntity& entity)
 {
     _entities.erase(entity);
+}
+
+std::shared_ptr<ui::nodeproperties::PropertyLayout> Filter::getPropertyUI()
+{
+    return ui::nodeproperties::NodePropertyLayout<Filter>::create(*this, "logic-math-filter");
 }
 
 } // namespace logic::logic

@@ -26,6 +26,7 @@ public:
         FILTER_NOT_EQUAL_TO, FILTER_LESS_THAN_OR_EQUAL_TO, FILTER_GREATER_THAN_OR_EQUAL_TO};
 
     void construct(IBehaviorHost& host, const Value* data) override;
+    std::shared_ptr<ui::nodeproperties::PropertyLayout> getPropertyUI() override;
     void evaluate(const EntityPtr& entity, int value, int inputIndex = 0) override;
     void writeData(SavedRecord& record) const override;
     void reset(bool flag) override;

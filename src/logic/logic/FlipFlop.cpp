@@ -1,6 +1,7 @@
 #include "logic/logic/FlipFlop.h"
 
 #include "app/Builder.h"
+#include "ui/nodeproperties/NodePropertyLayout.h"
 
 #include <algorithm>
 
@@ -61,6 +62,11 @@ void FlipFlop::reset(bool flag)
 {
     updateIcon(initialState == 0);
     _states.eraseIf([](const core::IEntity& e) { return e.get_canReset(); });
+}
+
+std::shared_ptr<ui::nodeproperties::PropertyLayout> FlipFlop::getPropertyUI()
+{
+    return ui::nodeproperties::NodePropertyLayout<FlipFlop>::create(*this, "logic-math-toggle");
 }
 
 } // namespace logic::logic

@@ -13,6 +13,7 @@ public:
     static inline const std::string TYPE = "logic.logic.FlipFlop";
 
     void construct(IBehaviorHost& host, const Value* data) override;
+    std::shared_ptr<ui::nodeproperties::PropertyLayout> getPropertyUI() override;
     void evaluate(const EntityPtr& entity, int value, int inputIndex = 0) override;
     void reset(bool flag) override;
     void addImage() override;

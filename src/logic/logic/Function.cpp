@@ -2,6 +2,7 @@
 
 #include "platform/runtime/Log.h"
 #include "platform/runtime/NumberFormat.h"
+#include "ui/nodeproperties/NodePropertyLayout.h"
 
 #include <algorithm>
 #include <cmath>
@@ -68,6 +69,11 @@ void Function::evaluate(const EntityPtr& entity, int value, int inputIndex)
 {
     Node::evaluate(entity, value, inputIndex);
     evaluateOutputs(entity, apply(value), 0);
+}
+
+std::shared_ptr<ui::nodeproperties::PropertyLayout> Function::getPropertyUI()
+{
+    return ui::nodeproperties::NodePropertyLayout<Function>::create(*this, "logic-math-function");
 }
 
 } // namespace logic::logic

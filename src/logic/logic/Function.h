@@ -27,6 +27,7 @@ public:
     static constexpr double RADIANS_PER_DEGREE = 0.0174533;
 
     void construct(IBehaviorHost& host, const Value* data) override;
+    std::shared_ptr<ui::nodeproperties::PropertyLayout> getPropertyUI() override;
     void evaluate(const EntityPtr& entity, int value, int inputIndex = 0) override;
 
     const std::string& get_mode() const { return _mode; }

@@ -5,6 +5,7 @@
 #include "platform/assets/Assets.h"
 #include "platform/display/Bitmap.h"
 #include "platform/runtime/Log.h"
+#include "ui/nodeproperties/NodePropertyLayout.h"
 
 namespace logic::logic {
 
@@ -111,6 +112,11 @@ void Gate::evaluate(const EntityPtr& entity, int value, int inputIndex)
     if (!fires(record, inputIndex)) return;
     Node::evaluate(entity, value, inputIndex);
     evaluateOutputs(entity, 1, 0);
+}
+
+std::shared_ptr<ui::nodeproperties::PropertyLayout> Gate::getPropertyUI()
+{
+    return ui::nodeproperties::NodePropertyLayout<Gate>::create(*this, "logic-math-logic-gate");
 }
 
 } // namespace logic::logic

@@ -16,6 +16,7 @@ public:
     static inline const std::string TYPE = "logic.logic.Gate";
 
     void construct(IBehaviorHost& host, const Value* data) override;
+    std::shared_ptr<ui::nodeproperties::PropertyLayout> getPropertyUI() override;
     void trigger(const EntityPtr& entity, double time) override;
     void evaluate(const EntityPtr& entity, int value, int inputIndex = 0) override;
     void writeData(SavedRecord& record) const override;

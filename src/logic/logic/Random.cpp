@@ -1,6 +1,7 @@
 #include "logic/logic/Random.h"
 
 #include "platform/runtime/NumberFormat.h"
+#include "ui/nodeproperties/NodePropertyLayout.h"
 
 #include <chrono>
 #include <cmath>
@@ -54,6 +55,11 @@ void Random::evaluate(const EntityPtr& entity, int value, int inputIndex)
         return;
     }
     evaluateOutputs(entity, generate(), 0);
+}
+
+std::shared_ptr<ui::nodeproperties::PropertyLayout> Random::getPropertyUI()
+{
+    return ui::nodeproperties::NodePropertyLayout<Random>::create(*this, "logic-math-random");
 }
 
 } // namespace logic::logic

@@ -14,6 +14,7 @@ public:
     static inline const std::string TYPE = "logic.logic.Random";
 
     void construct(IBehaviorHost& host, const Value* data) override;
+    std::shared_ptr<ui::nodeproperties::PropertyLayout> getPropertyUI() override;
     void evaluate(const EntityPtr& entity, int value, int inputIndex = 0) override;
     int generate() const;
 

@@ -1,6 +1,7 @@
 #include "logic/logic/Repeater.h"
 
 #include "logic/Delivery.h"
+#include "ui/nodeproperties/NodePropertyLayout.h"
 
 namespace logic::logic {
 
@@ -32,6 +33,11 @@ void Repeater::evaluate(const EntityPtr& entity, int value, int inputIndex)
         // A node deleted by its own flow, or a flow cut at the nesting limit, sends no more.
         if (isCleanedUp() || Delivery::abandoned()) return;
     }
+}
+
+std::shared_ptr<ui::nodeproperties::PropertyLayout> Repeater::getPropertyUI()
+{
+    return ui::nodeproperties::NodePropertyLayout<Repeater>::create(*this, "logic-math-repeater");
 }
 
 } // namespace logic::logic

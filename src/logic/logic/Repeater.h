@@ -11,6 +11,7 @@ public:
     static inline const std::string TYPE = "logic.logic.Repeater";
 
     void construct(IBehaviorHost& host, const Value* data) override;
+    std::shared_ptr<ui::nodeproperties::PropertyLayout> getPropertyUI() override;
     void evaluate(const EntityPtr& entity, int value, int inputIndex = 0) override;
 
     // The configured count (saved).

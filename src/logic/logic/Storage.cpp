@@ -4,6 +4,7 @@
 #include "platform/runtime/Log.h"
 #include "platform/runtime/NumberFormat.h"
 #include "platform/storage/SharedObject.h"
+#include "ui/nodeproperties/NodePropertyLayout.h"
 
 namespace logic::logic {
 
@@ -81,6 +82,11 @@ void Storage::evaluate(const EntityPtr& entity, int value, int inputIndex)
         QLOG("Load data:", result);
     }
     evaluateOutputs(entity, result, 0);
+}
+
+std::shared_ptr<ui::nodeproperties::PropertyLayout> Storage::getPropertyUI()
+{
+    return ui::nodeproperties::NodePropertyLayout<Storage>::create(*this, "game-flow-save");
 }
 
 } // namespace logic::logic

@@ -19,6 +19,7 @@ public:
     static inline const std::string STORE_PREFIX = "quarvel_";
 
     void construct(IBehaviorHost& host, const Value* data) override;
+    std::shared_ptr<ui::nodeproperties::PropertyLayout> getPropertyUI() override;
     void evaluate(const EntityPtr& entity, int value, int inputIndex = 0) override;
 
     const std::optional<std::string>& get_storageKey() const { return _storageKey; }

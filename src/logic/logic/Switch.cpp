@@ -3,6 +3,7 @@
 #include "app/Builder.h"
 #include "components/RadioButton.h"
 #include "components/SimpleSprite.h"
+#include "ui/nodeproperties/NodePropertyLayout.h"
 
 namespace logic::logic {
 
@@ -89,6 +90,11 @@ void Switch::makeRenderable(bool force)
     // Named after the node, so the buttons of two Switch nodes never exclude each other.
     _onBtn->set_groupName("switch-" + get_id());
     _onBtn->set_selected(get_on());
+}
+
+std::shared_ptr<ui::nodeproperties::PropertyLayout> Switch::getPropertyUI()
+{
+    return ui::nodeproperties::NodePropertyLayout<Switch>::create(*this, "logic-math-switch");
 }
 
 } // namespace logic::logic

@@ -19,6 +19,7 @@ public:
     static inline const std::string TYPE = "logic.logic.Switch";
 
     void construct(IBehaviorHost& host, const Value* data) override;
+    std::shared_ptr<ui::nodeproperties::PropertyLayout> getPropertyUI() override;
     void evaluate(const EntityPtr& entity, int value, int inputIndex = 0) override;
     void reset(bool flag) override;
     void resetEntity(core::IEntity& entity) override;
@@ -35,11 +36,11 @@ public:
     int _startVal = 0;
     // The entity's position (0 off, anything else on), or nothing before its first signal.
     std::optional<int> stateOf(const EntityPtr& entity);
-    const std::shared_ptr<components::RadioButton>& get_onBtn() const { return _onBtn; }
+    const std::shared_ptr<::components::RadioButton>& get_onBtn() const { return _onBtn; }
 
 private:
     EntityStates<int> _states;
-    std::shared_ptr<components::RadioButton> _onBtn;
+    std::shared_ptr<::components::RadioButton> _onBtn;
 };
 
 } // namespace logic::logic

@@ -6,6 +6,7 @@
 #include "components/Style.h"
 #include "platform/runtime/Log.h"
 #include "platform/runtime/NumberFormat.h"
+#include "ui/nodeproperties/NodePropertyLayout.h"
 
 #include <cstdint>
 #include <string>
@@ -110,6 +111,11 @@ void Value::centreNumber()
 {
     using platform::runtime::NumberFormat;
     _numberLabel->setX(NumberFormat::toInt(sprite->width() / 2 - _numberLabel->width() / 2) - 26);
+}
+
+std::shared_ptr<ui::nodeproperties::PropertyLayout> Value::getPropertyUI()
+{
+    return ui::nodeproperties::NodePropertyLayout<Value>::create(*this, "logic-math-number");
 }
 
 } // namespace logic::logic

@@ -19,6 +19,7 @@ public:
     static inline const std::string TYPE = "logic.logic.Value";
 
     void construct(IBehaviorHost& host, const Node::Value* data) override;
+    std::shared_ptr<ui::nodeproperties::PropertyLayout> getPropertyUI() override;
     void evaluate(const EntityPtr& entity, int value, int inputIndex = 0) override;
     void reset(bool flag) override;
     void resetEntity(core::IEntity& entity) override;
@@ -31,7 +32,7 @@ public:
 
     // The entity's current number, or nothing when it has none.
     std::optional<int> stateOf(const EntityPtr& entity);
-    const std::shared_ptr<components::Label>& get_numberLabel() const { return _numberLabel; }
+    const std::shared_ptr<::components::Label>& get_numberLabel() const { return _numberLabel; }
 
     // a + b with 32-bit wrap-around (the sum of two signal values never overflows into undefined behaviour).
     static int wrappingAdd(int a, int b);
@@ -41,7 +42,7 @@ private:
 
     int _startVal = 0;
     EntityStates<int> _states;
-    std::shared_ptr<components::Label> _numberLabel;
+    std::shared_ptr<::components::Label> _numberLabel;
 };
 
 } // namespace logic::logic

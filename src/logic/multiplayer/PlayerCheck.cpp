@@ -3,6 +3,7 @@
 #include "core/IEntity.h"
 #include "logic/IBehaviorHost.h"
 #include "platform/runtime/Log.h"
+#include "ui/nodeproperties/NodePropertyLayout.h"
 #include "util/ReplicationPolicy.h"
 
 namespace logic::multiplayer {
@@ -45,6 +46,11 @@ void PlayerCheck::evaluate(const EntityPtr& entity, int value, int inputIndex)
         QLOG("playercheck remote:", value);
         evaluateOutputs(entity, value, 1);
     }
+}
+
+std::shared_ptr<ui::nodeproperties::PropertyLayout> PlayerCheck::getPropertyUI()
+{
+    return ui::nodeproperties::NodePropertyLayout<PlayerCheck>::create(*this, "multiplayer-playercheck");
 }
 
 } // namespace logic::multiplayer

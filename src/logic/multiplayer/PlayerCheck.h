@@ -11,6 +11,7 @@ public:
     static inline const std::string NOT_A_PAWN_CLASS = "This block only works with multiplayer: Player objects";
 
     void construct(IBehaviorHost& host, const Value* data) override;
+    std::shared_ptr<ui::nodeproperties::PropertyLayout> getPropertyUI() override;
     void validate() override;
     void evaluate(const EntityPtr& entity, int value, int inputIndex) override;
 };

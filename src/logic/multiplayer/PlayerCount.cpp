@@ -6,6 +6,7 @@
 #include "platform/runtime/Log.h"
 #include "server/MultiplayerController.h"
 #include "server/PeerController.h"
+#include "ui/nodeproperties/NodePropertyLayout.h"
 
 namespace logic::multiplayer {
 
@@ -95,6 +96,11 @@ void PlayerCount::cleanup()
     for (auto& c : _peerEvents) c.disconnect();
     _peerEvents.clear();
     Node::cleanup();
+}
+
+std::shared_ptr<ui::nodeproperties::PropertyLayout> PlayerCount::getPropertyUI()
+{
+    return ui::nodeproperties::NodePropertyLayout<PlayerCount>::create(*this, "multiplayer-players");
 }
 
 } // namespace logic::multiplayer

@@ -13,6 +13,7 @@ namespace logic::multiplayer {
 class PlayerCount : public Node {
 public:
     void construct(IBehaviorHost& host, const Value* data) override;
+    std::shared_ptr<ui::nodeproperties::PropertyLayout> getPropertyUI() override;
     void trigger(const EntityPtr& entity, double time) override;
     void evaluate(const EntityPtr& entity, int value, int inputIndex) override;
     void initialize(platform::events::Event& event);

@@ -4,6 +4,7 @@
 #include "core/IEntity.h"
 #include "logic/IBehaviorHost.h"
 #include "platform/runtime/Log.h"
+#include "ui/nodeproperties/NodePropertyLayout.h"
 #include "util/NetworkRegistry.h"
 
 namespace logic::multiplayer {
@@ -113,6 +114,11 @@ std::optional<int> SharedValue::valueFor(const core::IEntity& entity) const
     for (const auto& [key, held] : states)
         if (key.lock().get() == &entity) return held;
     return std::nullopt;
+}
+
+std::shared_ptr<ui::nodeproperties::PropertyLayout> SharedValue::getPropertyUI()
+{
+    return ui::nodeproperties::NodePropertyLayout<SharedValue>::create(*this, "logic-multiplayer-sharedvalue");
 }
 
 } // namespace logic::multiplayer

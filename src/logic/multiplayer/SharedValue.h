@@ -16,6 +16,7 @@ namespace logic::multiplayer {
 class SharedValue : public Node, public util::ISharedNode {
 public:
     void construct(IBehaviorHost& host, const Value* data) override;
+    std::shared_ptr<ui::nodeproperties::PropertyLayout> getPropertyUI() override;
 
     // Input 0 "send" sets the entity's value, 1 "+" adds to it; -1 is a value from a peer.
     void evaluate(const EntityPtr& entity, int value, int inputIndex) override;

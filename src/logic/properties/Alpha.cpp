@@ -2,6 +2,7 @@
 
 #include "assets/Image.h"
 #include "core/Entity.h"
+#include "ui/nodeproperties/NodePropertyLayout.h"
 
 #include <algorithm>
 
@@ -25,6 +26,11 @@ void Alpha::evaluate(const EntityPtr& entity, int value, int inputIndex)
         e->xformDirty = true;
     }
     evaluateOutputs(entity, percent, inputIndex);
+}
+
+std::shared_ptr<ui::nodeproperties::PropertyLayout> Alpha::getPropertyUI()
+{
+    return ui::nodeproperties::NodePropertyLayout<Alpha>::create(*this, "properties-alpha");
 }
 
 } // namespace logic::properties

@@ -6,6 +6,7 @@
 #include "core/IEntity.h"
 #include "logic/Port.h"
 #include "platform/runtime/Log.h"
+#include "ui/nodeproperties/NodePropertyLayout.h"
 
 namespace logic::properties {
 
@@ -119,6 +120,11 @@ void Animation::evaluate(const EntityPtr& entity, int value, int inputIndex)
         }
         image->currentAnimation->goTo(value);
     }
+}
+
+std::shared_ptr<ui::nodeproperties::PropertyLayout> Animation::getPropertyUI()
+{
+    return ui::nodeproperties::NodePropertyLayout<Animation>::create(*this, "properties-animation");
 }
 
 } // namespace logic::properties

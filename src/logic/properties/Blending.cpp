@@ -3,6 +3,7 @@
 #include "core/IEntity.h"
 #include "platform/display/Tile.h"
 #include "platform/runtime/Log.h"
+#include "ui/nodeproperties/NodePropertyLayout.h"
 
 #include <algorithm>
 
@@ -27,6 +28,11 @@ void Blending::evaluate(const EntityPtr& entity, int value, int inputIndex)
     const int index = std::clamp(value, 0, static_cast<int>(modeList.size()) - 1);
     if (entity && entity->tile) entity->tile->setBlendMode(modeList[static_cast<size_t>(index)]);
     evaluateOutputs(entity, index, inputIndex);
+}
+
+std::shared_ptr<ui::nodeproperties::PropertyLayout> Blending::getPropertyUI()
+{
+    return ui::nodeproperties::NodePropertyLayout<Blending>::create(*this, "properties-blending");
 }
 
 } // namespace logic::properties

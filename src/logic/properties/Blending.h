@@ -19,6 +19,7 @@ public:
                                                                 "4 - screen"};
 
     void construct(IBehaviorHost& host, const Value* data) override;
+    std::shared_ptr<ui::nodeproperties::PropertyLayout> getPropertyUI() override;
     void evaluate(const EntityPtr& entity, int value, int inputIndex = 0) override;
 
     // The display modes by number, filled by the construction.

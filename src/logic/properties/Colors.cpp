@@ -3,6 +3,7 @@
 #include "core/IEntity.h"
 #include "platform/display/Tile.h"
 #include "platform/geom/ColorTransform.h"
+#include "ui/nodeproperties/NodePropertyLayout.h"
 
 namespace logic::properties {
 
@@ -28,6 +29,11 @@ void Colors::evaluate(const EntityPtr& entity, int value, int inputIndex)
         entity->tile->setColorTransform(transform);
     }
     evaluateOutputs(entity, value, inputIndex);
+}
+
+std::shared_ptr<ui::nodeproperties::PropertyLayout> Colors::getPropertyUI()
+{
+    return ui::nodeproperties::NodePropertyLayout<Colors>::create(*this, "properties-colors");
 }
 
 } // namespace logic::properties

@@ -9,6 +9,7 @@ namespace logic::properties {
 class Colors : public ActionNode {
 public:
     void construct(IBehaviorHost& host, const Value* data) override;
+    std::shared_ptr<ui::nodeproperties::PropertyLayout> getPropertyUI() override;
     void evaluate(const EntityPtr& entity, int value, int inputIndex = 0) override;
 };
 

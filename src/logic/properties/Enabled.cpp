@@ -2,6 +2,7 @@
 
 #include "core/IEntity.h"
 #include "platform/runtime/Log.h"
+#include "ui/nodeproperties/NodePropertyLayout.h"
 
 namespace logic::properties {
 
@@ -19,6 +20,11 @@ void Enabled::evaluate(const EntityPtr& entity, int value, int inputIndex)
     QLOG("[Enabled] :", on ? "true" : "false");
     if (auto* physics = entity ? physicsOf(*entity) : nullptr) physics->set_active(on);
     evaluateOutputs(entity, value, inputIndex);
+}
+
+std::shared_ptr<ui::nodeproperties::PropertyLayout> Enabled::getPropertyUI()
+{
+    return ui::nodeproperties::NodePropertyLayout<Enabled>::create(*this, "properties-enabled");
 }
 
 } // namespace logic::properties

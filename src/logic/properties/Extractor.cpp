@@ -6,6 +6,7 @@
 #include "game/World.h"
 #include "logic/properties/Units.h"
 #include "platform/runtime/Log.h"
+#include "ui/nodeproperties/NodePropertyLayout.h"
 
 #include <algorithm>
 
@@ -118,6 +119,11 @@ void Extractor::reset(bool flag)
 void Extractor::resetEntity(core::IEntity& entity)
 {
     states.erase(entity.get_id());
+}
+
+std::shared_ptr<ui::nodeproperties::PropertyLayout> Extractor::getPropertyUI()
+{
+    return ui::nodeproperties::NodePropertyLayout<Extractor>::create(*this, "properties-extractor");
 }
 
 } // namespace logic::properties

@@ -21,6 +21,7 @@ public:
                                                                      "rotation", "x velocity", "y velocity"};
 
     void construct(IBehaviorHost& host, const Value* data) override;
+    std::shared_ptr<ui::nodeproperties::PropertyLayout> getPropertyUI() override;
     void evaluate(const EntityPtr& entity, int value, int inputIndex = 0) override;
     void reset(bool flag) override;
     void resetEntity(core::IEntity& entity) override;

@@ -5,6 +5,7 @@
 #include "core/EntityClass.h"
 #include "platform/physics/Body.h"
 #include "platform/runtime/Log.h"
+#include "ui/nodeproperties/NodePropertyLayout.h"
 
 #include <numbers>
 
@@ -81,6 +82,11 @@ void Flip::evaluate(const EntityPtr& entity, int value, int inputIndex)
             attachedImage->flip(!attachedImage->reversed);
     }
     evaluateOutputs(entity, value, inputIndex);
+}
+
+std::shared_ptr<ui::nodeproperties::PropertyLayout> Flip::getPropertyUI()
+{
+    return ui::nodeproperties::NodePropertyLayout<Flip>::create(*this, "properties-flip");
 }
 
 } // namespace logic::properties

@@ -5,6 +5,7 @@
 #include "platform/physics/Material.h"
 #include "platform/physics/Units.h"
 #include "platform/runtime/Log.h"
+#include "ui/nodeproperties/NodePropertyLayout.h"
 
 #include <algorithm>
 #include <map>
@@ -54,6 +55,11 @@ void Material::evaluate(const EntityPtr& entity, int value, int inputIndex)
         }
     }
     evaluateOutputs(entity, value, inputIndex);
+}
+
+std::shared_ptr<ui::nodeproperties::PropertyLayout> Material::getPropertyUI()
+{
+    return ui::nodeproperties::NodePropertyLayout<Material>::create(*this, "properties-material");
 }
 
 } // namespace logic::properties

@@ -1,6 +1,7 @@
 #include "logic/properties/Physics.h"
 
 #include "core/Entity.h"
+#include "ui/nodeproperties/NodePropertyLayout.h"
 
 namespace logic::properties {
 
@@ -30,6 +31,11 @@ void Physics::evaluate(const EntityPtr& entity, int value, int inputIndex)
         }
     }
     evaluateOutputs(entity, value, inputIndex);
+}
+
+std::shared_ptr<ui::nodeproperties::PropertyLayout> Physics::getPropertyUI()
+{
+    return ui::nodeproperties::NodePropertyLayout<Physics>::create(*this, "properties-velocity");
 }
 
 } // namespace logic::properties

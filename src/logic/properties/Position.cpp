@@ -3,6 +3,7 @@
 #include "core/Entity.h"
 #include "logic/properties/Units.h"
 #include "platform/runtime/Log.h"
+#include "ui/nodeproperties/NodePropertyLayout.h"
 
 namespace logic::properties {
 
@@ -59,6 +60,11 @@ void Position::evaluate(const EntityPtr& entity, int value, int inputIndex)
         evaluateOutputs(entity, Units::toInt(horizontal ? q.x : q.y), horizontal ? 0 : 1);
     }
     if (auto* e = entityOf(entity)) e->updateSceneGraph();
+}
+
+std::shared_ptr<ui::nodeproperties::PropertyLayout> Position::getPropertyUI()
+{
+    return ui::nodeproperties::NodePropertyLayout<Position>::create(*this, "properties-position");
 }
 
 } // namespace logic::properties

@@ -1,6 +1,7 @@
 #include "logic/properties/Rotation.h"
 
 #include "core/Entity.h"
+#include "ui/nodeproperties/NodePropertyLayout.h"
 
 namespace logic::properties {
 
@@ -21,6 +22,11 @@ void Rotation::evaluate(const EntityPtr& entity, int value, int inputIndex)
     makeKinematic(*e, "Make static body kinematic so it can rotate");
     const int angle = e->rotate(value, inputIndex == 1, true);
     evaluateOutputs(entity, angle, inputIndex);
+}
+
+std::shared_ptr<ui::nodeproperties::PropertyLayout> Rotation::getPropertyUI()
+{
+    return ui::nodeproperties::NodePropertyLayout<Rotation>::create(*this, "properties-rotation");
 }
 
 } // namespace logic::properties

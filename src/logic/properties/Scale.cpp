@@ -2,6 +2,7 @@
 
 #include "assets/Image.h"
 #include "core/Entity.h"
+#include "ui/nodeproperties/NodePropertyLayout.h"
 
 #include <algorithm>
 
@@ -39,6 +40,11 @@ void Scale::evaluate(const EntityPtr& entity, int value, int inputIndex)
         e->xformDirty = true;
     }
     evaluateOutputs(entity, percent, inputIndex);
+}
+
+std::shared_ptr<ui::nodeproperties::PropertyLayout> Scale::getPropertyUI()
+{
+    return ui::nodeproperties::NodePropertyLayout<Scale>::create(*this, "properties-size");
 }
 
 } // namespace logic::properties

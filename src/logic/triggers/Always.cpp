@@ -1,5 +1,7 @@
 #include "logic/triggers/Always.h"
 
+#include "ui/nodeproperties/NodePropertyLayout.h"
+
 namespace logic::triggers {
 
 void Always::construct(IBehaviorHost& host, const Value* data)
@@ -27,6 +29,11 @@ void Always::reset(bool flag)
 {
     set_active(true);
     Node::reset(flag);
+}
+
+std::shared_ptr<ui::nodeproperties::PropertyLayout> Always::getPropertyUI()
+{
+    return ui::nodeproperties::NodePropertyLayout<Always>::create(*this, "triggers-always");
 }
 
 } // namespace logic::triggers

@@ -12,6 +12,7 @@
 #include "platform/runtime/Log.h"
 #include "sim/CollisionListenerRegistry.h"
 #include "sim/NapeSim.h"
+#include "ui/nodeproperties/NodePropertyLayout.h"
 
 #include <cmath>
 
@@ -295,6 +296,11 @@ void Collision::evaluate(const EntityPtr& entity, int value, int inputIndex)
         if (!valid) return;
     }
     evaluateOutputs(entity, 1, 0);
+}
+
+std::shared_ptr<ui::nodeproperties::PropertyLayout> Collision::getPropertyUI()
+{
+    return ui::nodeproperties::NodePropertyLayout<Collision>::create(*this, "triggers-collision");
 }
 
 } // namespace logic::triggers

@@ -32,6 +32,7 @@ public:
     static constexpr int ALL = 15;
 
     void construct(IBehaviorHost& host, const Value* data) override;
+    std::shared_ptr<ui::nodeproperties::PropertyLayout> getPropertyUI() override;
     bool get_active() const override { return true; }
     void validate() override;
     void trigger(const EntityPtr& entity, double time) override;

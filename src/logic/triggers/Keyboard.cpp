@@ -5,6 +5,7 @@
 #include "logic/SavedKey.h"
 #include "logic/triggers/KeyboardProperties.h"
 #include "ui/KeyHandler.h"
+#include "ui/nodeproperties/NodePropertyLayout.h"
 #include "util/NetworkDebugDraw.h"
 
 namespace logic::triggers {
@@ -133,6 +134,11 @@ void Keyboard::cleanup()
 {
     ui::KeyHandler::unregister(*this, networkEnabled);
     Node::cleanup();
+}
+
+std::shared_ptr<ui::nodeproperties::PropertyLayout> Keyboard::getPropertyUI()
+{
+    return ui::nodeproperties::NodePropertyLayout<Keyboard>::create(*this, "triggers-keyboard");
 }
 
 } // namespace logic::triggers

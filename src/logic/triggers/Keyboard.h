@@ -15,6 +15,7 @@ public:
     inline static const std::string TYPE = "logic.triggers.Keyboard";
 
     void construct(IBehaviorHost& host, const Value* data) override;
+    std::shared_ptr<ui::nodeproperties::PropertyLayout> getPropertyUI() override;
 
     int get_keyCode() const override { return _keyCode; }
     // Moves the node's registration from the old key code to the new one.

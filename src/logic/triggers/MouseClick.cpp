@@ -16,6 +16,7 @@
 #include "server/IMultiplayerController.h"
 #include "server/PeerMsg.h"
 #include "server/PeerMsgMouse.h"
+#include "ui/nodeproperties/NodePropertyLayout.h"
 #include "util/NetworkRegistry.h"
 
 #include <algorithm>
@@ -347,6 +348,11 @@ void MouseClick::evaluate(const EntityPtr& entity, int value, int inputIndex)
 {
     Node::evaluate(entity, value, inputIndex);
     evaluateOutputs(entity, value, inputIndex);
+}
+
+std::shared_ptr<ui::nodeproperties::PropertyLayout> MouseClick::getPropertyUI()
+{
+    return ui::nodeproperties::NodePropertyLayout<MouseClick>::create(*this, "triggers-mouse-click");
 }
 
 } // namespace logic::triggers

@@ -4,6 +4,7 @@
 #include "logic/triggers/Game.h"
 #include "platform/runtime/Log.h"
 #include "platform/runtime/NumberFormat.h"
+#include "ui/nodeproperties/NodePropertyLayout.h"
 #include "util/NetworkRegistry.h"
 
 namespace logic::triggers {
@@ -61,6 +62,11 @@ void MouseMove::evaluate(const EntityPtr& entity, int value, int inputIndex)
     const platform::geom::Point at = *level->newMouse;
     evaluateOutputs(entity, platform::runtime::NumberFormat::toInt(at.x), 0);
     evaluateOutputs(entity, platform::runtime::NumberFormat::toInt(at.y), 1);
+}
+
+std::shared_ptr<ui::nodeproperties::PropertyLayout> MouseMove::getPropertyUI()
+{
+    return ui::nodeproperties::NodePropertyLayout<MouseMove>::create(*this, "triggers-mouse-move");
 }
 
 } // namespace logic::triggers

@@ -14,6 +14,7 @@ public:
     static constexpr int PAWN = 2;
 
     void construct(IBehaviorHost& host, const Value* data) override;
+    std::shared_ptr<ui::nodeproperties::PropertyLayout> getPropertyUI() override;
     // Starts the level's pointer tracking on the first poll after a reset; active while the pointer moved.
     bool get_active() const override;
     void trigger(const EntityPtr& entity, double time) override;

@@ -1,6 +1,7 @@
 #include "logic/triggers/Once.h"
 
 #include "logic/SavedKey.h"
+#include "ui/nodeproperties/NodePropertyLayout.h"
 
 namespace logic::triggers {
 
@@ -43,6 +44,11 @@ void Once::reset(bool flag)
 void Once::resetEntity(core::IEntity& entity)
 {
     if (resetOnLevelStart || entity.get_canReset()) entities.erase(entity);
+}
+
+std::shared_ptr<ui::nodeproperties::PropertyLayout> Once::getPropertyUI()
+{
+    return ui::nodeproperties::NodePropertyLayout<Once>::create(*this, "triggers-once");
 }
 
 } // namespace logic::triggers

@@ -12,6 +12,7 @@
 #include "logic/triggers/Game.h"
 #include "platform/runtime/Log.h"
 #include "platform/runtime/NumberFormat.h"
+#include "ui/nodeproperties/NodePropertyLayout.h"
 
 #include <algorithm>
 #include <cmath>
@@ -215,6 +216,11 @@ void Proximity::evaluate(const EntityPtr& entity, int value, int inputIndex)
     const int y = platform::runtime::NumberFormat::toInt(pos.y);
     evaluateOutputs(entity, x, 0);
     evaluateOutputs(entity, y, 1);
+}
+
+std::shared_ptr<ui::nodeproperties::PropertyLayout> Proximity::getPropertyUI()
+{
+    return ui::nodeproperties::NodePropertyLayout<Proximity>::create(*this, "triggers-proximity");
 }
 
 } // namespace logic::triggers

@@ -24,6 +24,7 @@ public:
     inline static const std::string TYPE = "logic.triggers.Proximity";
 
     void construct(IBehaviorHost& host, const Value* data) override;
+    std::shared_ptr<ui::nodeproperties::PropertyLayout> getPropertyUI() override;
     bool get_active() const override { return true; }
     void trigger(const EntityPtr& entity, double time) override;
     void evaluate(const EntityPtr& entity, int value, int inputIndex = 0) override;

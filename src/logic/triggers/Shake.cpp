@@ -1,5 +1,7 @@
 #include "logic/triggers/Shake.h"
 
+#include "ui/nodeproperties/NodePropertyLayout.h"
+
 namespace logic::triggers {
 
 void Shake::construct(IBehaviorHost& host, const Value* data)
@@ -20,6 +22,11 @@ void Shake::reset(bool flag)
 {
     set_active(false);
     Node::reset(flag);
+}
+
+std::shared_ptr<ui::nodeproperties::PropertyLayout> Shake::getPropertyUI()
+{
+    return ui::nodeproperties::NodePropertyLayout<Shake>::create(*this, "mobile-device-shake");
 }
 
 } // namespace logic::triggers

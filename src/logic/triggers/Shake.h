@@ -11,6 +11,7 @@ public:
     inline static const std::string TYPE = "logic.triggers.Shake";
 
     void construct(IBehaviorHost& host, const Value* data) override;
+    std::shared_ptr<ui::nodeproperties::PropertyLayout> getPropertyUI() override;
     void trigger(const EntityPtr& entity, double time) override;
     void evaluate(const EntityPtr& entity, int value, int inputIndex = 0) override { }
     void reset(bool flag) override;

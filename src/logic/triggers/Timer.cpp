@@ -4,6 +4,7 @@
 #include "logic/SavedKey.h"
 #include "platform/runtime/Log.h"
 #include "platform/runtime/NumberFormat.h"
+#include "ui/nodeproperties/NodePropertyLayout.h"
 
 namespace logic::triggers {
 
@@ -146,6 +147,11 @@ void Timer::evaluate(const EntityPtr& entity, int value, int inputIndex)
     }
     Node::evaluate(entity, 1, 0);
     evaluateOutputs(entity, 1, 0);
+}
+
+std::shared_ptr<ui::nodeproperties::PropertyLayout> Timer::getPropertyUI()
+{
+    return ui::nodeproperties::NodePropertyLayout<Timer>::create(*this, "triggers-timer");
 }
 
 } // namespace logic::triggers

@@ -15,6 +15,7 @@ public:
     inline static const std::string TYPE = "logic.triggers.Timer";
 
     void construct(IBehaviorHost& host, const Value* data) override;
+    std::shared_ptr<ui::nodeproperties::PropertyLayout> getPropertyUI() override;
     void writeData(SavedRecord& record) const override;
 
     void trigger(const EntityPtr& entity, double time) override;

@@ -186,3 +186,28 @@ TEST_F(HudWidgetsTest, ProgressBarFillsValueOverMaximumOfItsInnerLength)
     f = frame();
     EXPECT_NEAR(redRun(f), 97, 1.5);
 }
+
+TEST_F(HudWidgetsTest, OnlyTheButtonsFaceTakesTheClick)
+{
+    int clicks = 0;
+    auto b = HUDButton::create(root.get(), 40, 40, "OK",
+                               platform::events::Listener::function([&](platform::events::Event&) { ++clicks; }));
+    Component::drawAll();
+    ASSERT_EQ(b->get_width(), 40);
+    ASSERT_EQ(b->get_height(), 20);
+    struct Case {
+        int x, y, clicks;
+    };
+    // The hidden kit tiles keep their first size (100 x 100) and take no pointer; the caption below the face neither.
+    const Case cases[] = {{60, 50, 1}, {44, 44, 1},   {78, 58, 1},  {85, 50, 0},
+                          {60, 65, 0}, {130, 130, 0}, {139, 139, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.x) + ", " + std::to_string(c.y));
+        clicks = 0;
+        moveTo(c.x, c.y);
+        button(true, c.x, c.y);
+        button(false, c.x, c.y);
+        EXPECT_EQ(clicks, c.clicks);
+        moveTo(300, 200);
+    }
+}
