@@ -427,9 +427,20 @@ void EventDispatcher::broadcastEnterFrame()
     ++broadcast->broadcasting;
     // One dispatch depth for the whole broadcast: lists of members destroyed meanwhile are freed at its end.
     ++t_dispatchDepth;
-    uint64_t delivered = 0;
-    // Members are read by index: the lanes may grow meanwhile, and those who join now hear the next broadcast.
-    for (auto& lane : broadcast->lanes) {
+    // What is rare stays out of line; the walk itself is compiled with every call in it inlined, the listener's
+    // own call included, so that the usual member (one live listener) costs about one call of its handler.
+    auto general = [](TypeList * member, Event & e) __attribute__((noinline))
+    {
+        deliverBroadcast(member, e);
+    };
+    auto tidy = [](TypeList * member) __attribute__((noinline))
+    {
+        member->owner->compact(member);
+    };
+    auto walk = [&](const std::vector<TypeList*>& lane) __attribute__((flatten))
+    {
+        uint64_t delivered = 0;
+        // Members are read by index: the lane may grow meanwhile, and those who join now hear the next broadcast.
         const size_t count = lane.size();
         for (size_t k = 0; k < count; ++k) {
             TypeList* member = lane[k];
@@ -439,19 +450,21 @@ void EventDispatcher::broadcastEnterFrame()
             event._currentTarget = member->owner;
             event._stopped = false;
             event._stoppedImmediate = false;
-            // The usual member: one live listener, called right here. Anything else takes the general path.
             Record* only = member->single;
             if (!only || only->removed || !only->listener.isAlive()) {
-                deliverBroadcast(member, event);
+                general(member, event);
                 continue;
             }
             ++member->dispatching;
             only->listener(event);
             --member->dispatching;
             // Destroyed by its own listener: the list waits in the graveyard and its member is not touched.
-            if (member->owner && member->needsCompaction) member->owner->compact(member);
+            if (member->owner && member->needsCompaction) tidy(member);
         }
-    }
+        return delivered;
+    };
+    uint64_t delivered = 0;
+    for (const auto& lane : broadcast->lanes) delivered += walk(lane);
     broadcast->deliveries += delivered;
     freeGraveyardAtOutermost();
     --broadcast->broadcasting;
