@@ -15,6 +15,7 @@
 #include "server/MultiplayerController.h"
 #include "server/PeerController.h"
 #include "server/RESTClientEvent.h"
+#include "server/ReceivedPeerMsg.h"
 #include "server/SignalServer.h"
 #include "ui/KeyHandler.h"
 #include "util/NetworkRegistry.h"
@@ -147,7 +148,7 @@ size_t receivePeerMessages(std::string_view bytes)
     mpc->peerController = server::PeerController::create({}, ids);
     mpc->peerController->signalServer = std::make_shared<server::SignalServer>(LOCAL);
     std::weak_ptr<server::MultiplayerController> weak = mpc;
-    mpc->peerController->peerMsgHandler = [weak](const server::PeerMsg& msg, const std::string& from) {
+    mpc->peerController->peerMsgHandler = [weak](const server::ReceivedPeerMsg& msg, const std::string& from) {
         if (auto self = weak.lock()) self->recieve(msg, from);
     };
     for (const char* peer : {"u2", "u3"}) {

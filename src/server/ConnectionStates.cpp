@@ -166,7 +166,7 @@ void Connected::enter(const std::any& owner)
         events::RtcEvent::P2P_CONNECT, [this](platform::events::Event& e) { handleP2pConnect(e); });
     _disconnect = controller->peerController->addEventListener(
         events::RtcEvent::P2P_DISCONNECT, [this](platform::events::Event& e) { handleP2pDisconnect(e); });
-    controller->peerController->peerMsgHandler = [controller](const PeerMsg& msg, const std::string& peer) {
+    controller->peerController->peerMsgHandler = [controller](const ReceivedPeerMsg& msg, const std::string& peer) {
         controller->recieve(msg, peer);
     };
     if (auto level = CurrentLevel::id()) controller->joinLevel(*level);

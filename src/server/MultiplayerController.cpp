@@ -23,6 +23,7 @@
 #include "server/PeerMsgSpawn.h"
 #include "server/PeerMsgVector.h"
 #include "server/RESTClient.h"
+#include "server/ReceivedPeerMsg.h"
 #include "server/SignalServer.h"
 #include "ui/KeyHandler.h"
 #include "util/NetworkDebugDraw.h"
@@ -46,17 +47,6 @@ game::Level* mpCurrentLevel()
 {
     auto* world = dynamic_cast<game::World*>(game::IWorld::get_current());
     return world ? world->get_currentLevel().get() : nullptr;
-}
-
-template <typename T> std::optional<T> decodePayload(const PeerMsg& msg)
-{
-    if (!msg.data) {
-        QLOG("ERROR: dropped a peer message of kind ", msg.msgType, " without its payload");
-        return std::nullopt;
-    }
-    // The ids were counted when the message was checked on arrival.
-    platform::serial::ObjectIds scratch;
-    return platform::serial::Serializer(scratch).tryUnserialize<T>(*msg.data);
 }
 
 } // namespace
@@ -170,10 +160,11 @@ void MultiplayerController::resetJitter(const std::string& peer)
     if (ring != jitterBuffers.end()) ring->second.reset();
 }
 
-void MultiplayerController::recieve(const PeerMsg& msg, const std::string& peer)
+void MultiplayerController::recieve(const ReceivedPeerMsg& received, const std::string& peer)
 {
     auto keep = shared_from_this();
     auto* host = peerController ? peerController->hostController.get() : nullptr;
+    const PeerMsg& msg = received.envelope;
     switch (msg.msgType) {
     case PeerMsg::HOST_PING:
         if (!host) return;
@@ -187,26 +178,26 @@ void MultiplayerController::recieve(const PeerMsg& msg, const std::string& peer)
         if (host) host->recieveVoteOK();
         break;
     case PeerMsg::SHARED_VAL:
-        if (auto payload = decodePayload<PeerMsgSharedVal>(msg))
+        if (auto* payload = received.get<PeerMsgSharedVal>())
             util::NetworkRegistry::get_instance().handleSharedValueUpdate(*payload);
         break;
     case PeerMsg::ENTITY_STATE:
-        if (auto payload = decodePayload<PeerMsgState>(msg)) handleStateUpdate(*payload, peer);
+        if (auto* payload = received.get<PeerMsgState>()) handleStateUpdate(*payload, peer);
         break;
     case PeerMsg::EVENT:
-        if (auto payload = decodePayload<PeerMsgEvent>(msg)) handleRemoteEvent(*payload, peer);
+        if (auto* payload = received.get<PeerMsgEvent>()) handleRemoteEvent(*payload, peer);
         break;
     case PeerMsg::SPAWN:
-        if (auto payload = decodePayload<PeerMsgSpawn>(msg)) handleRemoteSpawn(*payload, peer);
+        if (auto* payload = received.get<PeerMsgSpawn>()) handleRemoteSpawn(*payload, peer);
         break;
     case PeerMsg::MOUSE_MOVE:
-        if (auto payload = decodePayload<PeerMsgVector>(msg)) {
+        if (auto* payload = received.get<PeerMsgVector>()) {
             handleRemoteMouseMove(*payload, peer);
             resetJitter(peer);
         }
         break;
     case PeerMsg::MOUSE_CLICK:
-        if (auto payload = decodePayload<PeerMsgMouse>(msg)) {
+        if (auto* payload = received.get<PeerMsgMouse>()) {
             handleRemoteMouseClick(*payload, peer);
             util::NetworkDebugDraw::get_instance()->eventIn(peer);
             resetJitter(peer);
@@ -616,7 +607,11 @@ void MultiplayerController::cleanupNetworking(const EntityPtr& entity)
 void MultiplayerController::dynamicPawnSpawn(const EntityPtr& entity, int x, int y)
 {
     if (!entity) return;
-    util::NetworkRegistry::get_instance().setPawn(entity);
+    // Listed by its id as well as among the pawns, like the entities a reset lists: a spawned one is not reset
+    // when it is made.
+    auto& registry = util::NetworkRegistry::get_instance();
+    registry.registerEntity(entity);
+    registry.setPawn(entity);
     auto* cls = entity->get_entityClass();
     auto msg = PeerMsg::create(PeerMsg::SPAWN, levelIdForSend(), *_ids);
     msg.data = platform::serial::Serializer(*_ids).serialize(

@@ -31,6 +31,7 @@ struct PeerMsgEvent;
 struct PeerMsgMouse;
 struct PeerMsgSpawn;
 struct PeerMsgVector;
+struct ReceivedPeerMsg;
 
 class MultiplayerController : public platform::events::EventDispatcher, public IMultiplayerController {
 public:
@@ -66,7 +67,8 @@ public:
 
     void connect();
     void cleanup();
-    void recieve(const PeerMsg& msg, const std::string& peer);
+    // Acts on a message the peer controller accepted, with the payload it read.
+    void recieve(const ReceivedPeerMsg& msg, const std::string& peer);
     void sendMousePos(int x, int y);
     void handleStateUpdate(const PeerMsgState& state, const std::string& peer);
     void applyState(const std::string& peer, const PeerMsgState& state);

@@ -1,5 +1,6 @@
 #include "server/PeerController.h"
 
+#include "core/IEntity.h"
 #include "events/RtcEvent.h"
 #include "model/SignalEvent.h"
 #include "platform/events/Event.h"
@@ -16,6 +17,7 @@
 #include "server/PeerMsgSpawn.h"
 #include "server/PeerMsgState.h"
 #include "server/PeerMsgVector.h"
+#include "server/ReceivedPeerMsg.h"
 #include "server/SignalServer.h"
 #include "util/NetworkRegistry.h"
 
@@ -40,36 +42,6 @@ bool textArgs(const std::vector<Value>& args, size_t count, const char* callback
                                                   [](const Value& v) { return v.is_string(); });
     if (!ok) QLOG("ERROR - page callback ", callback, " without its text arguments, skipped");
     return ok;
-}
-
-template <typename T> bool decodes(const PeerMsg& msg, platform::serial::ObjectIds& ids)
-{
-    if (!msg.data) {
-        QLOG("ERROR: dropped a peer message of kind ", msg.msgType, " without its payload");
-        return false;
-    }
-    return platform::serial::Serializer(ids).tryUnserialize<T>(*msg.data).has_value();
-}
-
-// Whether the payload a kind calls for is there and reads as that payload class (logged when not).
-bool payloadIsSound(const PeerMsg& msg, platform::serial::ObjectIds& ids)
-{
-    switch (msg.msgType) {
-    case PeerMsg::SHARED_VAL:
-        return decodes<PeerMsgSharedVal>(msg, ids);
-    case PeerMsg::ENTITY_STATE:
-        return decodes<PeerMsgState>(msg, ids);
-    case PeerMsg::EVENT:
-        return decodes<PeerMsgEvent>(msg, ids);
-    case PeerMsg::SPAWN:
-        return decodes<PeerMsgSpawn>(msg, ids);
-    case PeerMsg::MOUSE_MOVE:
-        return decodes<PeerMsgVector>(msg, ids);
-    case PeerMsg::MOUSE_CLICK:
-        return decodes<PeerMsgMouse>(msg, ids);
-    default:
-        return true;
-    }
 }
 
 } // namespace
@@ -175,20 +147,22 @@ void PeerController::onPeerMsg(const std::string& text, const std::string& from)
     if (!bytes) return;
     // Checked in full with a scratch counter first, so that a refused message changes nothing here.
     platform::serial::ObjectIds scratch;
-    auto msg = platform::serial::Serializer(scratch).tryUnserialize<PeerMsg>(*bytes);
-    if (!msg) return;
-    if (!PeerMsg::isKnownKind(msg->msgType)) {
-        QLOG("Error, unknown peer message type found:", msg->msgType);
+    auto envelope = platform::serial::Serializer(scratch).tryUnserialize<PeerMsg>(*bytes);
+    if (!envelope) return;
+    if (!PeerMsg::isKnownKind(envelope->msgType)) {
+        QLOG("Error, unknown peer message type found:", envelope->msgType);
         return;
     }
-    if (!payloadIsSound(*msg, scratch)) return;
+    // The payload is read here once, and the handler acts on that very record.
+    auto msg = ReceivedPeerMsg::read(std::move(*envelope), scratch);
+    if (!msg) return;
     auto level = CurrentLevel::id();
     if (!level) {
         QLOG("Ignore messages while no level is current, from:", from);
         return;
     }
-    if (msg->levelId != *level) {
-        QLOG("Ignore messages from level:", msg->levelId);
+    if (msg->envelope.levelId != *level) {
+        QLOG("Ignore messages from level:", msg->envelope.levelId);
         return;
     }
     objectIds->observe(scratch.counter());

@@ -27,12 +27,14 @@ namespace server {
 class HostController;
 class SignalServer;
 struct PeerMsg;
+struct ReceivedPeerMsg;
 
 class PeerController : public platform::events::EventDispatcher {
 public:
     static constexpr size_t MAX_TEXT_BYTES = 1 << 20;
 
-    using MsgHandler = std::function<void(const PeerMsg& msg, const std::string& peer)>;
+    // Takes each accepted message with its payload record, read once while the text was checked.
+    using MsgHandler = std::function<void(const ReceivedPeerMsg& msg, const std::string& peer)>;
 
     // Made with the session's connection information; registers the page callbacks and hands the relay
     // servers to the page (only while the page bridge is available).

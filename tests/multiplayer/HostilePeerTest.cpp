@@ -140,9 +140,9 @@ TEST_F(HostilePeerTest, SpawnsOfOtherClassesAndStatesForWhatTheSenderDoesNotOwnA
          "may have been added while game was running?"},
         {"a state for the shared crate from a player who is not the host", stateText(stateFor({20}), ids),
          "who is not the host"},
-        // (A spawned pawn is listed among the pawns A sends, not among the entities a state may name.)
+        // A pawn spawned at run time is listed like a placed one, and refused like one.
         {"a state for one of A's own pawns that no peer's map names", stateText(stateFor({ownRunTime}), ids),
-         "got state for unknown entity:"},
+         "may have been added while game was running?"},
         {"a state for an entity whose class is never replicated", stateText(stateFor({30}), ids),
          "which is not replicated"},
         {"a state whose arrays differ in length", stateText(unequal, ids), "arrays of different lengths"},

@@ -219,6 +219,15 @@ TEST_F(MultiClientTest, ARunTimePawnAppearsEverywhereIsReplayedToALaterJoinerAnd
         EXPECT_TRUE(imp->isMine);
     }
     EXPECT_EQ(a.mpc->peerController->dynamicSpawnList.size(), 2u);
+    // A's registry lists each by its id as well as among the pawns, as it lists the placed heroes.
+    in(a, [&] {
+        auto& registry = util::NetworkRegistry::get_instance();
+        for (const auto& imp : spawned) {
+            EXPECT_EQ(registry.entityById(imp->get_id()), imp) << imp->get_id();
+            EXPECT_EQ(std::count(registry.pawnEntities.begin(), registry.pawnEntities.end(), imp), 1);
+        }
+        return 0;
+    });
     // B shows them, each as its own negative id, steered by A, and spawned none of its own.
     ASSERT_EQ(entitiesOf(b, IMP).size(), 2u);
     for (const auto& imp : spawned) {

@@ -14,6 +14,7 @@
 #include "server/PeerMsgEvent.h"
 #include "server/PeerMsgMouse.h"
 #include "server/PeerMsgState.h"
+#include "server/ReceivedPeerMsg.h"
 #include "server/SignalServer.h"
 #include "support/LogCapture.h"
 #include "util/NetworkRegistry.h"
@@ -57,8 +58,9 @@ protected:
         info.iceServers.push_back({{"turn:relay.example"}, "ann", "relay-secret"});
         peers = PeerController::create(info, ids);
         peers->signalServer = std::make_shared<server::SignalServer>("u7_a");
-        peers->peerMsgHandler = [this](const PeerMsg& msg, const std::string& from) {
-            handled.push_back({msg.msgType, from});
+        peers->peerMsgHandler = [this](const server::ReceivedPeerMsg& msg, const std::string& from) {
+            handled.push_back({msg.envelope.msgType, from});
+            if (auto* event = msg.get<server::PeerMsgEvent>()) events.push_back({event->event, event->value});
         };
     }
     void TearDown() override
@@ -95,6 +97,8 @@ protected:
     std::shared_ptr<PeerController> peers;
     std::vector<PageCall> calls;
     std::vector<std::pair<int, std::string>> handled;
+    // The (event, value) of each handled event message, as the handler got its payload.
+    std::vector<std::pair<int, int>> events;
 };
 
 TEST_F(PeerControllerTest, MadeWithThePageItRegistersTheCallbacksAndHandsOverTheRelayServers)
@@ -264,6 +268,8 @@ TEST_F(PeerControllerTest, AMalformedOrHostileTextIsDroppedWholeWithOneLineAndTh
     }
     peers->onPeerMsg(eventText(), "u3_b");
     EXPECT_EQ(handled, (std::vector<std::pair<int, std::string>>{{PeerMsg::EVENT, "u3_b"}}));
+    // The handler gets the payload that was checked, already read.
+    EXPECT_EQ(events, (std::vector<std::pair<int, int>>{{server::PeerMsgEvent::KEY_DOWN, 32}}));
     EXPECT_GT(ids.counter(), 20);
 }
 

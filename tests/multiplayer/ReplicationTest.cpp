@@ -10,6 +10,7 @@
 #include "server/PeerMsgMouse.h"
 #include "server/PeerMsgSpawn.h"
 #include "server/PeerMsgVector.h"
+#include "server/ReceivedPeerMsg.h"
 #include "server/SignalServer.h"
 #include "support/LogCapture.h"
 #include "ui/KeyHandler.h"
@@ -244,7 +245,9 @@ TEST_F(ReplicationTest, KeyEventsDriveTheRemoteKeyStatesAndEveryInputEmptiesTheB
     auto send = [&](int kind, std::optional<platform::serial::Bytes> data) {
         auto msg = PeerMsg::create(kind, 5, ids);
         msg.data = std::move(data);
-        mpc->recieve(msg, "u2");
+        auto received = server::ReceivedPeerMsg::read(std::move(msg), ids);
+        ASSERT_TRUE(received);
+        mpc->recieve(*received, "u2");
     };
     auto key = [&](int event, int value) {
         return platform::serial::Serializer(ids).serialize(server::PeerMsgEvent::create(event, value, ids));
