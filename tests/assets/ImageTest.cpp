@@ -147,6 +147,27 @@ TEST_F(ImageTest, TickTiming)
     }
 }
 
+// The tick counts against the delay of the animation current now, read from its shared frame record: a switch
+// to an animation of another delay, and a delay edited through a clone while it plays, count from that tick on.
+TEST_F(ImageTest, TheTickFollowsTheCurrentDelay)
+{
+    auto image = Image::create(BitmapData::create(4, 4));
+    playing(*image, "fast", 3, 0, true);
+    EXPECT_EQ(ticks(*image, 3), "012");
+    auto slow = playing(*image, "slow", 3, 2, true);
+    EXPECT_EQ(ticks(*image, 4), "0..1");
+    auto edited = slow->clone();
+    edited->data->delay = 0;
+    EXPECT_EQ(ticks(*image, 3), "201");
+    // Dropped, its delay changed, and selected again: the same animation object, counted afresh.
+    image->revert();
+    EXPECT_EQ(ticks(*image, 2), "..");
+    slow->data->delay = 1;
+    ASSERT_TRUE(image->selectAnimation(std::string("slow"), 0, true, nullptr));
+    slow->running = true;
+    EXPECT_EQ(ticks(*image, 4), "0.1.");
+}
+
 TEST_F(ImageTest, AHeldFrameNeverAdvances)
 {
     auto image = Image::create(BitmapData::create(4, 4));
