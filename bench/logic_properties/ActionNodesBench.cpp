@@ -1,6 +1,7 @@
 // One processed frame's signals of 1,000 moving entities of a packaged game loaded through the world: each gets
 // a Position "+x" and a Velocity "x" signal, against the same moves made by direct calls of each entity's body
-// interface (read the place, move it, set the horizontal speed) in a loop.
+// interface (read the place, move it, set the horizontal speed) in a loop. Neither side re-files the entities in
+// the spatial hash: the nodes only mark them moved, and the frame's end re-files each once, as its own step does.
 
 #include "app/Builder.h"
 #include "app/Config.h"

@@ -371,13 +371,14 @@ void Entity::updateMouseTarget()
 
 void Entity::updateSceneGraph()
 {
+    // Only marks the moves: the hash re-files the entity and its attachments once, before it is next read.
     if (zombie || !_entityClass || _entityClass->uiGlobalLayer) return;
     auto* surface = GameAccess::renderSurface();
     if (!surface) return;
     auto& graph = surface->get_sceneGraph();
-    graph.update(*this, _entityClass->get_gameLayer());
+    graph.markMoved(*this, _entityClass->get_gameLayer());
     for (auto& a : attachments)
-        if (auto* c = a->get_entityClass()) graph.update(*a, c->get_gameLayer());
+        if (auto* c = a->get_entityClass()) graph.markMoved(*a, c->get_gameLayer());
 }
 
 logic::NodeStates& Entity::get_nodeStates()

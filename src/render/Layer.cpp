@@ -56,4 +56,11 @@ void Layer::remove(core::IEntity& entity)
     if (at != entityArray.end()) entityArray.erase(at);
 }
 
+void Layer::clear()
+{
+    std::fill(_slots.begin(), _slots.end(), nullptr);
+    _count = 0;
+    entityArray.clear();
+}
+
 } // namespace render

@@ -22,6 +22,8 @@ public:
     // Takes the entity out; an entity that is not here is logged and nothing changes.
     void remove(core::IEntity& entity);
     bool has(const core::IEntity& entity) const { return _count != 0 && _slots[find(&entity)] == &entity; }
+    // Takes every entity out, keeping the storage.
+    void clear();
 
     std::vector<core::IEntity*> entityArray;
 

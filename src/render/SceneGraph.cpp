@@ -111,6 +111,13 @@ void SceneGraph::insert(core::IEntity& entity, int layerKey)
 
 void SceneGraph::remove(core::IEntity& entity, int layerKey)
 {
+    // The entity may go once it is taken out: no mark may outlive it.
+    if (_moved.has(entity)) _moved.remove(entity);
+    unfile(entity, layerKey);
+}
+
+void SceneGraph::unfile(core::IEntity& entity, int layerKey)
+{
     for (int i = 0; i < entity.bucketCount && size_t(i) < entity.buckets.size(); ++i) {
         int k = entity.buckets[size_t(i)];
         if (k <= -MAX_CELLS || k >= MAX_CELLS) continue;
@@ -131,13 +138,30 @@ void SceneGraph::update(core::IEntity& entity, int layerKey)
     // The render surface decides the layer key when it files the entity (background entities under 0, a class
     // without a layer under 1); a move keeps that key.
     if (entity.bucketCount > 0) layerKey = entity.bucketLayer;
-    remove(entity, layerKey);
+    unfile(entity, layerKey);
     insert(entity, layerKey);
+}
+
+void SceneGraph::markMoved(core::IEntity& entity, int layerKey)
+{
+    if (entity.bucketCount == 0) {
+        update(entity, layerKey);
+        return;
+    }
+    _moved.add(entity);
+}
+
+void SceneGraph::updateMoved()
+{
+    if (_moved.entityArray.empty()) return;
+    for (core::IEntity* entity : _moved.entityArray) update(*entity, entity->bucketLayer);
+    _moved.clear();
 }
 
 int SceneGraph::entitiesForRect(const platform::geom::Rectangle& rect, std::vector<core::IEntity*>& out,
                                 bool background)
 {
+    updateMoved();
     int n = bucketsForRect(rect, _cachedBucketArray);
     _seenEntities.clear();
     for (auto& group : _groups) group.clear();
@@ -162,8 +186,9 @@ int SceneGraph::entitiesForRect(const platform::geom::Rectangle& rect, std::vect
     return int(out.size());
 }
 
-void SceneGraph::printTree() const
+void SceneGraph::printTree()
 {
+    updateMoved();
     QLOG("======================");
     QLOG(" scene graph state    ");
     QLOG("======================");

@@ -5,6 +5,10 @@
 //
 // update runs for every thinking entity every frame, so the bounds, the key lists and the sets it uses are
 // fields reused from call to call: an unchanged update allocates nothing.
+//
+// An entity moves many times in a frame (its own step, every Position signal) while nothing reads the hash in
+// between, so moves of a filed entity are only marked (markMoved) and re-filed once, before the hash is next
+// read: every query, the dump and the frame's end (the surface's render) call updateMoved first.
 
 #include "math/Vector2D.h"
 #include "platform/geom/Rectangle.h"
@@ -43,13 +47,20 @@ public:
     void remove(core::IEntity& entity, int layerKey);
     // Re-files the entity when the keys it touches changed, under the layer key it was filed with.
     void update(core::IEntity& entity, int layerKey);
+    // The entity moved: a filed entity is re-filed (as by update) when the hash is next read, an unfiled one is
+    // filed at once under the layer key.
+    void markMoved(core::IEntity& entity, int layerKey);
+    // Re-files every entity marked since the last call, in the order they were first marked.
+    void updateMoved();
+    // Drops every mark without re-filing (the surface is cleaned up and its entities go).
+    void forgetMoved() { _moved.clear(); }
     // The entities filed in the rectangle's buckets, each once, grouped by ascending layer key: with
     // `background` those under key 0 only, else those under the game layers. Written to out from index 0;
     // returns how many. Candidates of shared buckets are not checked against the rectangle.
     int entitiesForRect(const platform::geom::Rectangle& rect, std::vector<core::IEntity*>& out,
                         bool background = false);
     // Logs every bucket, layer and entity name.
-    void printTree() const;
+    void printTree();
 
     // Buckets are made on first use and never removed (only through the operations above, which index them).
     std::unordered_map<int, Bucket> graph;
@@ -58,6 +69,8 @@ private:
     // The bucket of a key, made on first use; the bucket of a key or null. Keys are -1023 .. 1023.
     Bucket& bucketAt(int key);
     Bucket* findBucket(int key) const { return _bucketByKey[size_t(key + MAX_CELLS - 1)]; }
+    // Takes the entity out of the buckets it is filed under (remove without dropping its mark).
+    void unfile(core::IEntity& entity, int layerKey);
 
     // The buckets of `graph` by key (their addresses are stable): filing and queries skip the map's lookup.
     std::vector<Bucket*> _bucketByKey = std::vector<Bucket*>(2 * MAX_CELLS - 1, nullptr);
@@ -73,6 +86,8 @@ private:
     // The grouping of entitiesForRect; cleared per call.
     std::unordered_set<const core::IEntity*> _seenEntities;
     std::vector<std::vector<core::IEntity*>> _groups;
+    // Filed entities moved since the last updateMoved, each once, in the order first marked.
+    Layer _moved;
 };
 
 } // namespace render

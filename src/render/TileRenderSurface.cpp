@@ -290,6 +290,8 @@ void TileRenderSurface::cleanup()
     QLOG("clean TileRenderSurface");
     if (!_live) return;
     _live = false;
+    // Removals are refused from now on: no mark may outlive its entity.
+    sceneGraph.forgetMoved();
     fgObjects.clear();
     bgObjects.clear();
     uiObjects.clear();
@@ -308,6 +310,8 @@ void TileRenderSurface::render()
         QLOG("Error: render surface has no current level to render");
         return;
     }
+    // The frame's end: entities moved during it are re-filed in the spatial hash once.
+    sceneGraph.updateMoved();
     const auto offset = levelOffset();
     fgLayer->setX(scroll.x - offset.x);
     fgLayer->setY(scroll.y - offset.y);

@@ -256,4 +256,40 @@ TEST_F(SceneGraphFiling, AMoveKeepsTheEntityInTheLayerItWasFiledUnder)
     }
 }
 
+TEST_F(SceneGraphFiling, MovesAreFiledBeforeTheNextReadAndForgottenWithTheEntity)
+{
+    auto finds = [&](const core::IEntity& e, double x, double y) {
+        std::vector<core::IEntity*> out;
+        graph.entitiesForRect({x, y, 0, 0}, out);
+        return std::find(out.begin(), out.end(), &e) != out.end();
+    };
+    FixtureEntity moved(1, &cls, 10, 10);
+    graph.insert(moved, 1);
+    // Moved twice before the query: it is found at its last place only.
+    moved.displayPos.x = 200;
+    graph.markMoved(moved, 1);
+    moved.displayPos.x = 400;
+    graph.markMoved(moved, 1);
+    EXPECT_TRUE(finds(moved, 400, 10));
+    EXPECT_FALSE(finds(moved, 10, 10));
+    EXPECT_FALSE(finds(moved, 200, 10));
+
+    // Marked, then taken out and gone before the hash is read again.
+    auto gone = std::make_unique<FixtureEntity>(2, &cls, 10, 10);
+    graph.insert(*gone, 1);
+    gone->displayPos.x = 600;
+    graph.markMoved(*gone, 1);
+    graph.remove(*gone, 1);
+    gone.reset();
+    graph.updateMoved();
+    std::vector<core::IEntity*> out;
+    EXPECT_EQ(graph.entitiesForRect({600, 10, 0, 0}, out), 0);
+
+    // An entity not filed yet is filed at once.
+    FixtureEntity fresh(3, &cls, 10, 10);
+    graph.markMoved(fresh, 2);
+    ASSERT_EQ(fresh.bucketCount, 1);
+    EXPECT_TRUE(graph.graph.at(0).layerAt(2)->has(fresh));
+}
+
 } // namespace

@@ -1,9 +1,13 @@
 // The Position node on the fixture game's bodies: pixels and cells (negative coordinates included), the value
-// sent on, resetVelocity on a falling body, an unknown input that only refreshes the spatial hash, and a
-// bodiless entity.
+// sent on, resetVelocity on a falling body, the spatial hash right after moves, an unknown input that only
+// refreshes the spatial hash, and a bodiless entity.
 
 #include "ActionFixture.h"
 #include "logic/properties/Units.h"
+#include "render/IRenderSurface.h"
+#include "render/SceneGraph.h"
+
+#include <algorithm>
 
 namespace actiontest {
 namespace {
@@ -21,6 +25,13 @@ protected:
                             link("cells", 1, "cells y")}));
     }
     math::Vector2D bodyAt(int id) { return nape(id).get_fastPos(); }
+    // The level's spatial hash lists the entity among the candidates of the cell holding (x, y).
+    bool hashFinds(int id, double x, double y)
+    {
+        std::vector<core::IEntity*> out;
+        current()->get_renderSurface()->get_sceneGraph().entitiesForRect({x, y, 0, 0}, out);
+        return std::find(out.begin(), out.end(), entity(id).get()) != out.end();
+    }
 };
 
 TEST_F(PositionTest, PixelsAndCellsPlaceTheBodyAndSendThePixelCoordinate)
@@ -96,10 +107,36 @@ TEST_F(PositionTest, ResetVelocityStopsAFallingBodyAndOtherwiseItFallsOn)
     }
 }
 
+TEST_F(PositionTest, AQueryRightAfterMovesFindsTheEntityAtItsNewPlaceOnly)
+{
+    // Each step's signals come within one frame, and the query follows them before any frame step.
+    struct Step {
+        const char* name;
+        std::vector<std::pair<int, int>> signals; // input, value
+        double x, y; // the new place
+        double oldX, oldY;
+    } steps[] = {
+        {"x", {{0, 600}}, 600, 80, 80, 80},
+        {"+y", {{3, 300}}, 600, 380, 600, 80},
+        {"back in two moves", {{0, 80}, {1, 80}}, 80, 80, 600, 380},
+        {"away and back in one frame", {{2, 520}, {2, -520}}, 80, 80, 600, 80},
+    };
+    nape(101).moveTo(80, 80, true);
+    frames(1);
+    ASSERT_TRUE(hashFinds(101, 80, 80));
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.name);
+        for (const auto& [input, value] : s.signals) signal(11, "px", 101, value, input);
+        EXPECT_TRUE(hashFinds(101, s.x, s.y));
+        EXPECT_FALSE(hashFinds(101, s.oldX, s.oldY));
+    }
+}
+
 TEST_F(PositionTest, UnknownInputMovesNothingButRefreshesTheSpatialHash)
 {
     auto ball = entity(101);
     const auto before = ball->buckets;
+    const auto place = bodyAt(101);
     // Far away, without telling the spatial hash.
     nape(101).moveTo(600, 400, false);
     ASSERT_EQ(ball->buckets, before);
@@ -107,7 +144,9 @@ TEST_F(PositionTest, UnknownInputMovesNothingButRefreshesTheSpatialHash)
     signal(11, "px", 101, 7, 5);
     EXPECT_TRUE(received().empty());
     EXPECT_EQ(bodyAt(101).x, 600);
-    EXPECT_NE(ball->buckets, before) << "the entity is filed under its new place";
+    EXPECT_TRUE(hashFinds(101, 600, 400)) << "the entity is filed under its new place";
+    EXPECT_FALSE(hashFinds(101, place.x, place.y));
+    EXPECT_NE(ball->buckets, before);
 }
 
 TEST_F(PositionTest, BodilessEntityLogsAndSendsNothing)
