@@ -6,6 +6,8 @@
 #include "game/IWorld.h"
 #include "sim/ISim.h"
 
+#include <typeinfo>
+
 namespace core {
 
 game::IWorld* GameAccess::world()
@@ -26,7 +28,20 @@ game::ILevel* GameAccess::level()
 
 IEntityLevel* GameAccess::entityLevel()
 {
-    return dynamic_cast<IEntityLevel*>(level());
+    game::ILevel* l = level();
+    if (!l) return nullptr;
+    // Every move asks for this, and the cross-cast is costly: its result is kept for the last level. An object of
+    // the same type at the same address casts to the same place.
+    static game::ILevel* lastLevel = nullptr;
+    static const std::type_info* lastType = nullptr;
+    static IEntityLevel* lastCast = nullptr;
+    const std::type_info& type = typeid(*l);
+    if (l != lastLevel || !lastType || type != *lastType) {
+        lastLevel = l;
+        lastType = &type;
+        lastCast = dynamic_cast<IEntityLevel*>(l);
+    }
+    return lastCast;
 }
 
 std::shared_ptr<sim::ISim> GameAccess::simulator()

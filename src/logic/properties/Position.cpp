@@ -33,7 +33,8 @@ void Position::evaluate(const EntityPtr& entity, int value, int inputIndex)
     }
     const math::Vector2D p = physics->get_pos();
     const double g = Units::cellSize();
-    const math::Vector2D layer = Units::layerOffset();
+    // The background layer's place only matters to cells.
+    const math::Vector2D layer = pixelUnits ? math::Vector2D() : Units::layerOffset();
     const double v = value;
     double tx = p.x;
     double ty = p.y;
