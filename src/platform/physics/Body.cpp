@@ -304,6 +304,7 @@ void Body::addShape(const std::shared_ptr<Shape>& shape)
     }
     _shapes.push_back(shape);
     shape->attach(this);
+    writeFilters();
     if (_inEngine) {
         cpSpace* cps = _space->engineSpace();
         for (cpShape* part : shape->engineShapes()) cpSpaceAddShape(cps, part);
@@ -346,7 +347,59 @@ void Body::shapesChanged()
 
 void Body::tagsChanged()
 {
+    refreshFilters();
     if (_space) _space->matchesChanged();
+}
+
+namespace {
+// Engine category of the shapes of a body without tags, while no listener of its space hears such bodies.
+constexpr cpBitmask UNTAGGED = cpBitmask(1) << 31;
+} // namespace
+
+bool Body::writeFilters()
+{
+    // A listener names a tag on at least one side, so a pair of two untagged bodies reaches no listener; when
+    // one of the two shapes is a sensor the pair exerts no force either. The engine leaves such pairs out
+    // before its narrow phase: the untagged shapes share one category, which untagged sensors do not accept.
+    bool quiet = _space && _space->_untaggedUnheard && _cbTypes.empty();
+    bool opened = false;
+    for (const auto& shape : _shapes)
+        for (cpShape* part : shape->engineShapes()) {
+            cpShapeFilter want = CP_SHAPE_FILTER_ALL;
+            if (quiet) {
+                want.categories = UNTAGGED;
+                if (shape->sensorEnabled()) want.mask = ~UNTAGGED;
+            }
+            const cpShapeFilter& have = part->filter;
+            if (have.categories == want.categories && have.mask == want.mask) continue;
+            opened = opened || ((want.categories & ~have.categories) | (want.mask & ~have.mask)) != 0;
+            // Written directly: the engine's setter wakes the body, which a change of tags never did.
+            part->filter = want;
+        }
+    return opened;
+}
+
+void Body::refreshFilters()
+{
+    if (writeFilters() && _inEngine) wakeOverlaps();
+}
+
+void Body::wakeOverlaps()
+{
+    // The engine looks again at the pairs of a shape only while one of the two bodies is awake: wake this
+    // body and every sleeping body its shapes overlap, so that pairs left out until now begin in the next step.
+    cpSpace* cps = _space->engineSpace();
+    if (_type == BodyType::DYNAMIC) cpBodyActivate(_cp);
+    for (const auto& shape : _shapes)
+        for (cpShape* part : shape->engineShapes())
+            cpSpaceShapeQuery(
+                cps, part,
+                [](cpShape* other, cpContactPointSet*, void* self) {
+                    cpBody* body = cpShapeGetBody(other);
+                    if (body != self && cpBodyGetType(body) == CP_BODY_TYPE_DYNAMIC && cpBodyIsSleeping(body))
+                        cpBodyActivate(body);
+                },
+                _cp);
 }
 
 bool Body::wantsEngine() const
@@ -369,6 +422,7 @@ void Body::joinEngine()
     cpSpace* cps = _space->engineSpace();
     cpSpaceAddBody(cps, _cp);
     _inEngine = true;
+    writeFilters();
     for (const auto& shape : _shapes)
         for (cpShape* part : shape->engineShapes()) cpSpaceAddShape(cps, part);
     applyRotationLock();

@@ -125,6 +125,10 @@ private:
     void shapeLeaving(Shape* shape);
     void shapesChanged();
     void tagsChanged();
+    // Which shapes the engine may pair this body's shapes with (see Space: pairs nobody can hear).
+    void refreshFilters();
+    bool writeFilters();
+    void wakeOverlaps();
     void applyRotationLock();
     bool wantsEngine() const;
     void syncEngine();

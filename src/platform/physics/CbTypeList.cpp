@@ -19,6 +19,7 @@ bool CbTypeList::remove(const std::shared_ptr<CbType>& type)
     auto it = std::find(_types.begin(), _types.end(), type);
     if (it == _types.end()) return false;
     _types.erase(it);
+    if (_owner) _owner->refreshFilters();
     return true;
 }
 

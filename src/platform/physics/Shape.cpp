@@ -43,6 +43,7 @@ void Shape::setSensorEnabled(bool on)
     if (on == _sensor) return;
     _sensor = on;
     for (cpShape* part : _parts) cpShapeSetSensor(part, on);
+    if (_body) _body->refreshFilters();
 }
 
 void Shape::setLocalCOM(Vec2 com)

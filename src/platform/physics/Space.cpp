@@ -570,6 +570,12 @@ void Space::rebuildOrder()
         _byFirstOption[_ordered[i]->options1().get()].push_back(i);
     _ongoingListeners = static_cast<int>(
         std::count_if(_ordered.begin(), _ordered.end(), [](const auto& l) { return l->event() == CbEvent::ONGOING; }));
+    bool unheard = std::none_of(_listeners.begin(), _listeners.end(),
+                                [](const auto& l) { return !l->options1() && !l->options2(); });
+    if (unheard != _untaggedUnheard) {
+        _untaggedUnheard = unheard;
+        for (const auto& body : _bodies) body->refreshFilters();
+    }
 }
 
 // --- ray casts ---

@@ -75,7 +75,9 @@ public:
     // what does not. Runs after every step in validation builds.
     void validate() const;
 
-    // Number of body pairs whose shapes touch at present (for diagnostics and tests).
+    // Number of body pairs whose shapes touch at present (for diagnostics and tests). While no listener
+    // matches every body on both sides, the engine leaves out pairs of two untagged bodies of which one
+    // shape is a sensor: nobody can hear them and they exert no force, so they are not counted.
     std::size_t interactingPairs() const { return _pairs.size(); }
 
     cpSpace* engineSpace() const { return _cp; }
@@ -138,6 +140,8 @@ private:
     bool _delivering = false;
     bool _destroying = false;
     bool _matchDirty = false;
+    // No listener matches untagged bodies on both sides (see interactingPairs).
+    bool _untaggedUnheard = true;
     std::uint64_t _stamp = 0;
 
     std::vector<std::shared_ptr<Body>> _bodies;

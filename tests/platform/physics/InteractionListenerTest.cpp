@@ -347,3 +347,75 @@ TEST(InteractionListener, RemovingABodyEndsItsOwnPairsAndKeepsTheOthers)
     other->validate();
     EXPECT_TRUE(log.lines().empty());
 }
+
+TEST(InteractionListener, OverlapsOfUntaggedSensorsCountOnlyWhileSomeListenerCouldHearThem)
+{
+    // Two overlapping circles at rest (no gravity), each a sensor or solid, tagged or not, with or without a
+    // listener that matches every body on both sides.
+    struct Case {
+        const char* name;
+        bool sensorA, sensorB, tagB, everyBodyListener;
+        size_t pairs;
+    };
+    const Case cases[] = {
+        {"two untagged sensors", true, true, false, false, 0},
+        {"untagged sensor and untagged solid", true, false, false, false, 0},
+        {"untagged sensor and tagged solid", true, false, true, false, 1},
+        {"two untagged solids", false, false, false, false, 1},
+        {"two untagged sensors, listener for every body", true, true, false, true, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto space = Space::create();
+        auto tag = CbType::create();
+        auto a = ball(*space, BodyType::DYNAMIC, Vec2(0, 0), 10);
+        auto b = ball(*space, BodyType::DYNAMIC, Vec2(12, 0), 10);
+        a->shapes()[0]->setSensorEnabled(c.sensorA);
+        b->shapes()[0]->setSensorEnabled(c.sensorB);
+        if (c.tagB) b->cbTypes().add(tag);
+        Recorder heard;
+        space->addListener(InteractionListener::create(CbEvent::BEGIN, InteractionType::ANY,
+                                                       c.everyBodyListener ? nullptr : tag, nullptr, heard.handler()));
+        space->step(DT);
+        EXPECT_EQ(space->interactingPairs(), c.pairs);
+        EXPECT_EQ(heard.calls.size(), c.tagB || c.everyBodyListener ? 1u : 0u);
+        steps(*space, 2);
+        if (!c.sensorA && !c.sensorB) {
+            EXPECT_GT(b->position().x - a->position().x, 12.0); // pushed apart
+        }
+    }
+}
+
+TEST(InteractionListener, UntaggedSensorsLeftOutBeginOnceTheyCanBeHeardEvenAsleep)
+{
+    for (bool byTag : {true, false}) {
+        SCOPED_TRACE(byTag ? "one body tagged" : "a listener for every body added");
+        auto space = Space::create();
+        auto tag = CbType::create();
+        auto a = ball(*space, BodyType::DYNAMIC, Vec2(0, 0), 10);
+        auto b = ball(*space, BodyType::DYNAMIC, Vec2(12, 0), 10);
+        a->shapes()[0]->setSensorEnabled(true);
+        b->shapes()[0]->setSensorEnabled(true);
+        Recorder heard;
+        space->addListener(
+            InteractionListener::create(CbEvent::BEGIN, InteractionType::SENSOR, tag, nullptr, heard.handler()));
+        steps(*space, 40);
+        ASSERT_TRUE(a->isSleeping() && b->isSleeping());
+        EXPECT_EQ(space->interactingPairs(), 0u);
+        if (byTag)
+            b->cbTypes().add(tag);
+        else
+            space->addListener(InteractionListener::create(CbEvent::BEGIN, InteractionType::SENSOR, nullptr, nullptr,
+                                                           heard.handler()));
+        space->step(DT);
+        EXPECT_EQ(space->interactingPairs(), 1u);
+        EXPECT_EQ(heard.calls.size(), 1u);
+        // Untagged again: the pair nobody can hear is left out once more, and nothing ends for the listener.
+        if (byTag) {
+            b->cbTypes().remove(tag);
+            steps(*space, 2);
+            EXPECT_EQ(space->interactingPairs(), 0u);
+            EXPECT_EQ(heard.calls.size(), 1u);
+        }
+    }
+}
