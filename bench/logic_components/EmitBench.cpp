@@ -1,13 +1,18 @@
 // Emitting particles: 50 entities each emitting one particle on every processed frame (a lifetime of 100
 // frames, so each keeps 100 alive and recycles one per frame from the pool) for 600 frames, against the same
 // 5,000 entities of the particle class thinking as plain level entities. Each particle is thrown another way
-// (the direction turns by 137 degrees per emit), so the live ones spread out as in a fountain. Also counts the
-// allocations made per frame once the pools have filled.
+// (the direction turns by 137 degrees per emit), so the live ones spread out as in a fountain. The plain
+// entities fly too: each gets the push a particle gets once per particle lifetime, all the same way, so that
+// both sides move 5,000 awake bodies (at rest they would sleep, and the engine and their think would skip
+// them). The particle class keeps the record's defaults, not solid and without collisions: its bodies are
+// sensors that pass through each other. Also counts the allocations made per frame once the pools have filled.
 
 #include "app/Builder.h"
 #include "app/Config.h"
 #include "app/Grid.h"
 #include "app/NodeTypes.h"
+#include "core/Entity.h"
+#include "core/IPhysics.h"
 #include "core/ParticleEmitter.h"
 #include "game/Level.h"
 #include "game/World.h"
@@ -99,6 +104,8 @@ constexpr int PARTICLE = 2;
 constexpr int EMITTING_LEVEL = 31;
 constexpr int PLAIN_LEVEL = 32;
 constexpr int FRAMES = 600;
+constexpr int LIFETIME = 100;
+constexpr int FORCE = 20000;
 
 // A trigger firing 1 on output 0 every time its entity thinks.
 class EveryFrame : public logic::Node {
@@ -172,9 +179,7 @@ struct Setting {
             package.reply(server::RESTClient::create(controller, id)->URL(action), Json::stringify(body));
         };
         for (int id : {SOURCE, PARTICLE}) {
-            // Particles are small, so that thrown apart they do not pile up into one heap of touching bodies.
-            int side = id == PARTICLE ? 8 : 32;
-            auto sprite = platform::display::BitmapData::create(side, side, true, 0xFF336699u);
+            auto sprite = platform::display::BitmapData::create(32, 32, true, 0xFF336699u);
             package.image("/assets/users/10/user_0/game_5/img_asset_" + std::to_string(id) + ".png",
                           sprite->encodePNG(sprite->rect()));
         }
@@ -182,8 +187,8 @@ struct Setting {
               graphOf(Value::array({nodeRecord("bench.TurnAndFire", "t", 0, 2),
                                     nodeRecord("logic.components.Emitter", "em", 2, 1,
                                                {{"entityClassId", PARTICLE},
-                                                {"maxAge", 100},
-                                                {"force", 20000},
+                                                {"maxAge", LIFETIME},
+                                                {"force", FORCE},
                                                 {"independent", true},
                                                 {"angle", 0},
                                                 {"rotate", false}})}),
@@ -255,7 +260,10 @@ void BM_EmittingEntities(benchmark::State& state)
     auto& s = setting();
     s.enter(0);
     // Fill every emitter's live list and the pool: past the lifetime each frame recycles a retired particle.
-    for (int i = 0; i < 150; ++i) s.frame();
+    // The direction comes back to its start after 360 emits, so only after that many frames and one lifetime
+    // have particles flown through every cell of the level's spatial hash that the fountain reaches (a cell's
+    // bucket is made on its first visit).
+    for (int i = 0; i < 360 + LIFETIME; ++i) s.frame();
     long allocated = 0;
     long frames = 0;
     for (auto _ : state) {
@@ -273,13 +281,28 @@ void BM_EmittingEntities(benchmark::State& state)
 }
 BENCHMARK(BM_EmittingEntities)->Unit(benchmark::kMillisecond);
 
+// Every plain entity gets the push of a particle of the emitter: at rest, then the emitter's force along x.
+void launch(game::Level& level)
+{
+    for (const auto& e : level.smartObjects)
+        if (e->physics) {
+            e->physics->set_velocityX(0);
+            e->physics->set_velocityY(0);
+            e->physics->applyImpulse(FORCE, 0);
+        }
+}
+
 void BM_PlainEntities(benchmark::State& state)
 {
     auto& s = setting();
     s.enter(1);
+    auto& level = *s.world->get_currentLevel();
     for (int i = 0; i < 10; ++i) s.frame();
     for (auto _ : state)
-        for (int i = 0; i < FRAMES; ++i) s.frame();
+        for (int i = 0; i < FRAMES; ++i) {
+            if (i % LIFETIME == 0) launch(level);
+            s.frame();
+        }
     state.counters["entities"] = double(s.world->get_currentLevel()->smartObjects.size());
 }
 BENCHMARK(BM_PlainEntities)->Unit(benchmark::kMillisecond);
