@@ -1,10 +1,12 @@
 // Marrowdune's costs, each against the plain libraries doing the same work:
 // - from the start to the first drawn frame of level 1 (headless, the manual clock stepped as fast as it goes)
 //   against parsing every packaged reply with plain nlohmann and decoding every packaged PNG with SDL_image
-//   (goal: at most 2);
+//   (goal: at most 2), and against a plain program that also opens the same window and GL context, uploads
+//   those pictures, builds its shader and shows a frame of them, as the start must before its first frame;
 // - 600 processed frames of the busiest level, the throne room (logic, physics, drawing), against its physics
 //   step done with a raw Chipmunk space holding the same bodies plus its tiles drawn as one raw instanced GL
-//   batch (goal: at most 1.5).
+//   batch into the same window and shown there (goal: at most 1.5). The game runs at the program's frame rate
+//   and a processed frame is one of the world's (the loop's frames between them draw nothing).
 
 #include "app/Builder.h"
 #include "app/Config.h"
@@ -18,7 +20,6 @@
 #include "logic/Node.h"
 #include "platform/app/Application.h"
 #include "platform/assets/Assets.h"
-#include "platform/display/GlFramebuffer.h"
 #include "platform/display/GlProgram.h"
 #include "platform/display/GlTexture.h"
 #include "platform/display/Renderer.h"
@@ -37,6 +38,8 @@
 #include <epoxy/gl.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -60,6 +63,8 @@ struct Session {
         platform::runtime::Random::seed(7);
         app = platform::app::Application::createHeadless(WIDTH, HEIGHT);
         stage = platform::display::Stage::create(WIDTH, HEIGHT);
+        // As the program wires it: the controller's frame rate becomes the loop's.
+        stage->setFrameRateHandler([this](double fps) { app->setFrameRate(fps); });
         app->setLoopClient(stage.get());
         platform::assets::Assets::setRootPath(std::string(QUARVEL_PACKAGE_DIR) + "/");
     }
@@ -103,6 +108,14 @@ struct Session {
         stage->addChild(builder);
         for (int i = 0; i < 2000 && !loaded(); ++i) app->step(20);
         return loaded();
+    }
+    // Steps the manual clock frame by frame until the world has processed `count` more frames (its logic,
+    // physics and drawing run at the world's own rate; the loop's frames between them change nothing).
+    void frames(int count)
+    {
+        const int end = game::World::frame + count;
+        const int64_t interval = std::max<int64_t>(1, int64_t(1000.0 / app->frameRate()));
+        while (game::World::frame < end) app->step(interval);
     }
     bool switchTo(const std::string& name)
     {
@@ -191,6 +204,7 @@ struct ThroneScene {
     std::vector<Tile> tiles;
     std::vector<BodyShape> bodies;
     double gravity = 0;
+    uint32_t background = 0;
 };
 
 ThroneScene throneScene(Session& session)
@@ -199,6 +213,7 @@ ThroneScene throneScene(Session& session)
     auto world = game::World::get_instance();
     scene.gravity = world->gravityY;
     auto level = world->get_currentLevel();
+    scene.background = uint32_t(level->bgColor);
     for (const auto* map : {&level->entities, &level->bgEntities, &level->uiEntities})
         for (const auto& [key, item] : *map) {
             auto e = std::dynamic_pointer_cast<core::Entity>(item);
@@ -222,10 +237,18 @@ void BM_ThroneFrames(benchmark::State& state)
         state.SkipWithError("the throne room did not load");
         return;
     }
+    auto& renderer = session.stage->renderer();
+    renderer.resetStats();
     for (auto _ : state) {
-        for (int f = 0; f < FRAMES; ++f) session.app->step(20);
+        session.frames(FRAMES);
         glFinish();
     }
+    // What the frames cost the renderer: how many were drawn, their quads and draw calls.
+    const auto& stats = renderer.stats();
+    const double drawn = double(std::max<uint64_t>(stats.framesDrawn, 1));
+    state.counters["framesDrawn"] = double(stats.framesDrawn) / double(state.iterations());
+    state.counters["quadsPerFrame"] = double(stats.quads) / drawn;
+    state.counters["drawCallsPerFrame"] = double(stats.drawCalls) / drawn;
     platform::runtime::Log::setSink(quiet);
 }
 BENCHMARK(BM_ThroneFrames)->Unit(benchmark::kMillisecond);
@@ -283,8 +306,6 @@ void BM_PlainThroneFrames(benchmark::State& state)
     std::vector<uint32_t> pixels(32 * 32, 0xFF806040u);
     platform::display::GlTexture texture;
     texture.upload(pixels.data(), 32, 32, 32);
-    platform::display::GlFramebuffer target;
-    target.ensureSize(WIDTH, HEIGHT);
     GLuint vao = 0, vbo = 0;
     glGenVertexArrays(1, &vao);
     glGenBuffers(1, &vbo);
@@ -295,11 +316,16 @@ void BM_PlainThroneFrames(benchmark::State& state)
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, sizeof(ThroneScene::Tile), nullptr);
     glVertexAttribDivisor(0, 1);
+    const float red = float((scene.background >> 16) & 0xFF) / 255.0f;
+    const float green = float((scene.background >> 8) & 0xFF) / 255.0f;
+    const float blue = float(scene.background & 0xFF) / 255.0f;
     for (auto _ : state) {
         for (int f = 0; f < FRAMES; ++f) {
             cpSpaceStep(space, 1.0 / 30.0);
-            target.bind();
-            glClearColor(0, 0, 0, 1);
+            // Into the window, shown there, as the program's frames are.
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            glViewport(0, 0, WIDTH, HEIGHT);
+            glClearColor(red, green, blue, 1);
             glClear(GL_COLOR_BUFFER_BIT);
             glEnable(GL_BLEND);
             glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -310,7 +336,7 @@ void BM_PlainThroneFrames(benchmark::State& state)
             texture.bind(0);
             glBindVertexArray(vao);
             glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, GLsizei(scene.tiles.size()));
-            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            SDL_GL_SwapWindow(app->window());
         }
         glFinish();
     }
@@ -328,7 +354,90 @@ void BM_PlainThroneFrames(benchmark::State& state)
 }
 BENCHMARK(BM_PlainThroneFrames)->Unit(benchmark::kMillisecond);
 
+const char* PICTURE_VERTEX = R"(#version 330 core
+uniform vec4 u_rect;
+uniform vec2 u_size;
+out vec2 v_uv;
+void main() {
+    vec2 corner = vec2(float(gl_VertexID & 1), float(gl_VertexID >> 1));
+    gl_Position = vec4((u_rect.xy + corner * u_rect.zw) / u_size * 2.0 - 1.0, 0.0, 1.0);
+    v_uv = corner;
+}
+)";
+
+// The start done plainly: the window and GL context the program opens, every packaged reply parsed, every
+// packaged picture decoded and uploaded as a texture, one shader built and a frame of those pictures drawn into
+// the window and shown.
+void BM_PlainStartToFirstFrame(benchmark::State& state)
+{
+    const auto& replies = packaged(".json");
+    const auto& pictures = packaged(".png");
+    for (auto _ : state) {
+        auto app = platform::app::Application::createHeadless(WIDTH, HEIGHT);
+        if (!app) {
+            state.SkipWithError("no window");
+            break;
+        }
+        size_t seen = 0;
+        for (const auto& text : replies) seen += nlohmann::ordered_json::parse(text).size();
+        struct Picture {
+            GLuint texture;
+            int w, h;
+        };
+        std::vector<Picture> uploaded;
+        for (const auto& png : pictures) {
+            SDL_Surface* decoded = IMG_Load_RW(SDL_RWFromConstMem(png.data(), int(png.size())), 1);
+            if (!decoded) continue;
+            SDL_Surface* argb = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_ARGB8888, 0);
+            SDL_FreeSurface(decoded);
+            if (!argb) continue;
+            Picture picture{0, argb->w, argb->h};
+            glGenTextures(1, &picture.texture);
+            glBindTexture(GL_TEXTURE_2D, picture.texture);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+            glPixelStorei(GL_UNPACK_ROW_LENGTH, argb->pitch / 4);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, argb->w, argb->h, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
+                         argb->pixels);
+            glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+            SDL_FreeSurface(argb);
+            uploaded.push_back(picture);
+        }
+        {
+            platform::display::GlProgram program;
+            program.build("plain pictures", PICTURE_VERTEX, RAW_FRAGMENT);
+            GLuint vao = 0;
+            glGenVertexArrays(1, &vao);
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            glViewport(0, 0, WIDTH, HEIGHT);
+            glClearColor(0, 0, 0, 1);
+            glClear(GL_COLOR_BUFFER_BIT);
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+            program.use();
+            glUniform2f(program.uniform("u_size"), WIDTH, HEIGHT);
+            glUniform1i(program.uniform("u_tex"), 0);
+            glBindVertexArray(vao);
+            float x = 0;
+            for (const auto& picture : uploaded) {
+                glBindTexture(GL_TEXTURE_2D, picture.texture);
+                glUniform4f(program.uniform("u_rect"), x, 0, float(picture.w), float(picture.h));
+                glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+                x = std::fmod(x + 32, float(WIDTH));
+            }
+            SDL_GL_SwapWindow(app->window());
+            glFinish();
+            glDeleteVertexArrays(1, &vao);
+        }
+        for (const auto& picture : uploaded) glDeleteTextures(1, &picture.texture);
+        benchmark::DoNotOptimize(seen);
+        app.reset();
+    }
+}
+BENCHMARK(BM_PlainStartToFirstFrame)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 QUARVEL_BENCHMARK_RATIOS({{"BM_StartToFirstFrame", "BM_PlainParseAndDecode"},
+                          {"BM_StartToFirstFrame", "BM_PlainStartToFirstFrame"},
                           {"BM_ThroneFrames", "BM_PlainThroneFrames"}})

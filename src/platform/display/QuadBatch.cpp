@@ -16,8 +16,8 @@ layout(location = 4) in vec4 a_offs;
 layout(location = 5) in float a_straight;
 uniform vec4 u_proj;
 out vec2 v_uv;
-out vec4 v_mult;
-out vec4 v_offs;
+flat out vec4 v_mult;
+flat out vec4 v_offs;
 flat out float v_straight;
 void main() {
     vec2 corner = vec2(float(gl_VertexID & 1), float(gl_VertexID >> 1));
@@ -30,12 +30,14 @@ void main() {
 }
 )";
 
+// A quad's colour transform is the same at its four corners, so it is passed flat: a software rasteriser then
+// interpolates only the texture coordinates per pixel.
 // The colour transform works on straight colour: premultiplied textures (vector rasters, offscreen pictures) are
 // undone first; bitmap data is uploaded straight, so its exact colours (even under alpha 0) reach the transform.
 const char* FRAGMENT_SOURCE = R"(#version 330 core
 in vec2 v_uv;
-in vec4 v_mult;
-in vec4 v_offs;
+flat in vec4 v_mult;
+flat in vec4 v_offs;
 flat in float v_straight;
 uniform sampler2D u_tex;
 out vec4 o_color;
@@ -154,13 +156,14 @@ bool QuadBatch::init()
     return true;
 }
 
-void QuadBatch::begin(int width, int height)
+void QuadBatch::begin(int width, int height, bool bottomUp)
 {
     _queue.clear();
     _queueIsPlain = true;
     _proj[0] = 2.0f / float(width);
-    _proj[1] = 2.0f / float(height);
-    _proj[2] = _proj[3] = -1.0f;
+    _proj[1] = (bottomUp ? -2.0f : 2.0f) / float(height);
+    _proj[2] = -1.0f;
+    _proj[3] = bottomUp ? 1.0f : -1.0f;
     _plainProgram.use();
     glUniform4fv(_plainProjLocation, 1, _proj);
     _program.use();
@@ -178,6 +181,7 @@ void QuadBatch::add(GLuint texture, bool smooth, BlendMode mode, const QuadInsta
     _smooth = smooth;
     _mode = mode;
     _queue.push_back(quad);
+    ++_queuedTotal;
     if (_queueIsPlain && !isPlain(quad)) _queueIsPlain = false;
 }
 
@@ -189,6 +193,7 @@ void QuadBatch::add(GLuint texture, bool smooth, BlendMode mode, const QuadInsta
     _smooth = smooth;
     _mode = mode;
     _queue.insert(_queue.end(), quads, quads + count);
+    _queuedTotal += count;
     noteQueued(quads, count);
 }
 

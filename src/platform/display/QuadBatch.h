@@ -38,8 +38,9 @@ public:
     void abandon();
     bool isReady() const { return _vao != 0; }
 
-    // Starts drawing into a target of `width` x `height` pixels whose row 0 is the top of the picture.
-    void begin(int width, int height);
+    // Starts drawing into a target of `width` x `height` pixels whose row 0 is the top of the picture, or,
+    // when `bottomUp`, whose row 0 is the bottom (a window's framebuffer).
+    void begin(int width, int height, bool bottomUp = false);
     // Queues a quad sampled nearest or, when `smooth`, linearly; a change of texture, sampling or blend mode
     // draws what was queued first.
     void add(GLuint texture, bool smooth, BlendMode mode, const QuadInstance& quad);
@@ -50,6 +51,8 @@ public:
     // Applies the blend state of a mode (colour is premultiplied everywhere).
     static void applyBlendMode(BlendMode mode);
 
+    // Quads queued since the batch was made (never reset): tells whether anything was drawn since a moment.
+    uint64_t queuedTotal() const { return _queuedTotal; }
     uint64_t drawCalls() const { return _drawCalls; }
     uint64_t quads() const { return _quads; }
     void resetCounters() { _drawCalls = _quads = 0; }
@@ -87,6 +90,7 @@ private:
     BlendMode _mode = BlendMode::NORMAL;
     uint64_t _drawCalls = 0;
     uint64_t _quads = 0;
+    uint64_t _queuedTotal = 0;
 };
 
 } // namespace platform::display

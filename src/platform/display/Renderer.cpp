@@ -219,7 +219,10 @@ struct Renderer::Impl {
     TextureCache cache;
     ShadowPass shadows;
     GlTexture white;
-    GlFramebuffer frame; // the stage picture, row 0 at the top
+    GlFramebuffer frame; // the stage picture, row 0 at the top, unless the stage is drawn into the window
+    int frameW = 0; // size of the last frame drawn
+    int frameH = 0;
+    bool direct = false; // the last frame went straight into the window's framebuffer
     GlFramebuffer offscreen; // target of drawing into pixels
     RenderStats stats;
     int glMaxTexture = 0;
@@ -351,12 +354,49 @@ struct Renderer::Impl {
         return false;
     }
 
+    // Whether the stage is drawn straight into the window's framebuffer (bound as `target`) rather than into a
+    // picture of its own that is then copied there: a copy of the whole frame is a full-frame pass of its own on
+    // a software rasteriser. Only when the window is exactly the frame's size and draws single-sampled, so that
+    // every pixel comes out as in the picture.
+    bool drawsStraightIntoWindow(GLuint target, int width, int height) const
+    {
+        if (target != 0) return false;
+        SDL_Window* window = SDL_GL_GetCurrentWindow();
+        if (!window) return false;
+        int w = 0, h = 0;
+        SDL_GL_GetDrawableSize(window, &w, &h);
+        if (w != width || h != height) return false;
+        GLint sampleBuffers = 0;
+        glGetIntegerv(GL_SAMPLE_BUFFERS, &sampleBuffers);
+        return sampleBuffers == 0;
+    }
+
+    // An opaque one-colour rectangle that covers the whole stage picture before anything else is drawn on it
+    // (a level's background colour) becomes the clear colour: the same pixels without a full-frame pass of
+    // shading and blending on a software rasteriser. True when it was drawn so.
+    bool drawAsClear(const TextureCache::Entry& e, const geom::Matrix& toTarget, const RenderState& state)
+    {
+        if (!pass.stage || !pass.clips.empty() || batch.queuedTotal() != pass.queuedAtStart) return false;
+        if (e.solidWidth <= 0 || e.solidHeight <= 0 || state.blendMode != BlendMode::NORMAL ||
+            !state.colorTransform.isIdentity() || !isPixelAligned(toTarget))
+            return false;
+        geom::Rectangle covered =
+            toTarget.transformRect(geom::Rectangle(e.solidX, e.solidY, e.solidWidth, e.solidHeight));
+        if (covered.x > 0 || covered.y > 0 || covered.right() < pass.targetWidth ||
+            covered.bottom() < pass.targetHeight)
+            return false;
+        const uint32_t c = e.solidColor;
+        glClearColor(float((c >> 16) & 0xFF) / 255.0f, float((c >> 8) & 0xFF) / 255.0f, float(c & 0xFF) / 255.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        return true;
+    }
+
     // Starts drawing into the bound framebuffer of `width` x `height`.
     void beginTarget(int width, int height)
     {
         pass.targetWidth = width;
         pass.targetHeight = height;
-        batch.begin(width, height);
+        batch.begin(width, height, pass.bottomUp);
         applyClip();
     }
 
@@ -368,8 +408,9 @@ struct Renderer::Impl {
         }
         const PixelRect& r = pass.clips.back();
         glEnable(GL_SCISSOR_TEST);
-        // Targets keep row 0 at the top, so scissor rows are picture rows.
-        glScissor(r.x, r.y, r.w, r.h);
+        // Offscreen targets keep row 0 at the top, so scissor rows are picture rows; a window counts from the
+        // bottom.
+        glScissor(r.x, pass.bottomUp ? pass.targetHeight - r.y - r.h : r.y, r.w, r.h);
     }
 
     // Pushes a clip in target pixels (intersected with the current one); false when nothing is left to draw.
@@ -446,12 +487,12 @@ void Renderer::setAntialias(bool on)
 
 int Renderer::frameWidth() const
 {
-    return _impl->frame.width();
+    return _impl->frameW;
 }
 
 int Renderer::frameHeight() const
 {
-    return _impl->frame.height();
+    return _impl->frameH;
 }
 
 bool Renderer::renderStage(Stage& stage, int width, int height)
@@ -463,13 +504,21 @@ bool Renderer::renderStage(Stage& stage, int width, int height)
         return false;
     }
     if (!d.ensureReady()) return false;
-    bool sizeChanged = width != d.frame.width() || height != d.frame.height();
-    if (!stage.isRenderDirty() && !sizeChanged && !d.watchedChanged()) return false;
-
     GLint previous = 0;
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previous);
-    if (!d.frame.ensureSize(width, height)) return false;
-    d.frame.bind();
+    const bool direct = d.drawsStraightIntoWindow(GLuint(previous), width, height);
+    bool targetChanged = width != d.frameW || height != d.frameH || direct != d.direct;
+    if (!stage.isRenderDirty() && !targetChanged && !d.watchedChanged()) return false;
+
+    if (direct) {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    } else {
+        if (!d.frame.ensureSize(width, height)) return false;
+        d.frame.bind();
+    }
+    d.frameW = width;
+    d.frameH = height;
+    d.direct = direct;
     glDisable(GL_SCISSOR_TEST);
     uint32_t color = stage.color();
     glClearColor(float((color >> 16) & 0xFF) / 255.0f, float((color >> 8) & 0xFF) / 255.0f,
@@ -482,7 +531,10 @@ bool Renderer::renderStage(Stage& stage, int width, int height)
         PassGuard guard{d.inPass, false};
         d.inPass = true;
         d.pass = PassState{};
-        d.pass.fbo = d.frame.id();
+        d.pass.fbo = direct ? 0 : d.frame.id();
+        d.pass.bottomUp = direct;
+        d.pass.stage = true;
+        d.pass.queuedAtStart = d.batch.queuedTotal();
         d.drawing.clear();
         d.beginTarget(width, height);
         renderChildrenOf(stage, RenderState{});
@@ -491,11 +543,13 @@ bool Renderer::renderStage(Stage& stage, int width, int height)
     }
     stage.clearRenderDirty();
 
-    // Present: the picture keeps row 0 at the top, GL's window framebuffer at the bottom.
     glDisable(GL_SCISSOR_TEST);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, d.frame.id());
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(previous));
-    glBlitFramebuffer(0, 0, width, height, 0, height, width, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    if (!direct) {
+        // Present: the picture keeps row 0 at the top, GL's framebuffers at the bottom.
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, d.frame.id());
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(previous));
+        glBlitFramebuffer(0, 0, width, height, 0, height, width, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previous));
 
     d.watched.swap(d.drawing);
@@ -652,6 +706,7 @@ void Renderer::renderFiltered(DisplayObject& object, const RenderState& state,
         glClearColor(0, 0, 0, 0);
         glClear(GL_COLOR_BUFFER_BIT);
         d.pass.clips.clear();
+        d.pass.stage = false;
         d.pass.fbo = entry->buffers[0].id();
         d.beginTarget(region.w, region.h);
         if (contentClip) {
@@ -730,6 +785,7 @@ void Renderer::drawGraphics(Graphics& graphics, const RenderState& state)
 
     geom::Matrix toTarget =
         m * geom::Matrix(1 / sx, 0, 0, 1 / sy, 0, 0) * geom::Matrix(1, 0, 0, 1, entry->offsetX, entry->offsetY);
+    if (d.drawAsClear(*entry, toTarget, state)) return;
     bool smooth = !isPixelAligned(toTarget);
     for (const auto& piece : entry->pieces) {
         geom::Rectangle whole(piece.x, piece.y, piece.width, piece.height);
@@ -920,13 +976,25 @@ std::vector<uint32_t> Renderer::readPixels(int x, int y, int width, int height)
 {
     Impl& d = *_impl;
     std::vector<uint32_t> out;
-    if (!d.ready || d.frame.width() <= 0 || !d.isCurrent()) return out;
-    PixelRect r = PixelRect{x, y, width, height}.intersect({0, 0, d.frame.width(), d.frame.height()});
+    if (!d.ready || d.frameW <= 0 || !d.isCurrent()) return out;
+    PixelRect r = PixelRect{x, y, width, height}.intersect({0, 0, d.frameW, d.frameH});
     if (r.isEmpty()) return out;
     if (d.inPass) d.batch.flush();
     GLint previous = 0;
     glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previous);
-    out = d.frame.read(r.x, r.y, r.w, r.h);
+    if (d.direct) {
+        // The window's rows count from the bottom.
+        out.resize(size_t(r.w) * size_t(r.h));
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+        glReadPixels(r.x, d.frameH - r.y - r.h, r.w, r.h, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, out.data());
+        for (int top = 0, bottom = r.h - 1; top < bottom; ++top, --bottom)
+            std::swap_ranges(out.begin() + long(top) * r.w, out.begin() + long(top + 1) * r.w,
+                             out.begin() + long(bottom) * r.w);
+    } else {
+        out = d.frame.read(r.x, r.y, r.w, r.h);
+    }
     glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(previous));
     for (auto& p : out) p = ArgbPixel::unpremultiply(p);
     return out;

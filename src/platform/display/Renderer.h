@@ -38,7 +38,9 @@ public:
     Renderer& operator=(const Renderer&) = delete;
 
     // Draws the stage into the current framebuffer of `width` x `height` pixels when anything on it changed
-    // (or the size did) and clears the stage's render-dirty flag. Returns whether it drew.
+    // (or the size did) and clears the stage's render-dirty flag. Returns whether it drew. A window's
+    // framebuffer of that size is drawn into directly; any other target gets a copy of the renderer's own
+    // picture.
     bool renderStage(Stage& stage, int width, int height);
 
     // Draws `object` and its subtree with `parent` as the state of its parent (the object's own transform,
@@ -60,7 +62,8 @@ public:
                         std::vector<uint32_t>& pixels);
 
     // Straight 0xAARRGGBB pixels of the last frame drawn by renderStage, row by row from the top; the rectangle
-    // is clipped to the frame (empty when nothing was drawn yet).
+    // is clipped to the frame (empty when nothing was drawn yet). A frame drawn straight into the window is read
+    // from the window's back buffer, so only until the window is next swapped.
     std::vector<uint32_t> readPixels(int x, int y, int width, int height);
     int frameWidth() const;
     int frameHeight() const;

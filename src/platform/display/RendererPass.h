@@ -8,6 +8,7 @@
 
 #include <epoxy/gl.h>
 
+#include <cstdint>
 #include <vector>
 
 namespace platform::display {
@@ -33,6 +34,9 @@ struct PassState {
     std::vector<PixelRect> clips; // each already intersected with the one below
     bool offscreen = false; // drawing into bitmap pixels: no anti-aliasing, no caching of filters
     bool smoothing = false; // bitmaps smoothed in an offscreen pass
+    bool stage = false; // drawing the stage's own picture
+    bool bottomUp = false; // the target's row 0 is the bottom of the picture (the window's framebuffer)
+    uint64_t queuedAtStart = 0; // the batch's count of queued quads when the pass began
     DisplayObject* current = nullptr;
 };
 

@@ -11,6 +11,48 @@ constexpr uint64_t KEEP_UNUSED_FRAMES = 120;
 // Texels around each atlas image repeating its edge, so smoothed sampling at the edge reads what a texture of
 // its own would give with clamped edges.
 constexpr int GUTTER = 1;
+
+// Records in `e` the rectangle of `pixels` that holds one opaque colour when every other pixel is fully
+// transparent (a filled rectangle); leaves it empty otherwise. Stops at the first pixel that rules it out.
+void findSolidArea(TextureCache::Entry& e, const uint32_t* pixels, int width, int height, int stride)
+{
+    e.solidX = e.solidY = e.solidWidth = e.solidHeight = 0;
+    e.solidColor = 0;
+    int left = 0, right = 0, top = -1, bottom = -1;
+    uint32_t color = 0;
+    for (int y = 0; y < height; ++y) {
+        const uint32_t* row = pixels + size_t(y) * size_t(stride);
+        int x = 0;
+        while (x < width && (row[x] >> 24) == 0) ++x;
+        if (x == width) {
+            if (top >= 0 && bottom < 0) bottom = y;
+            continue;
+        }
+        if (top < 0) {
+            top = y;
+            left = x;
+            color = row[x];
+            if ((color >> 24) != 0xFF) return;
+            right = x;
+            while (right < width && row[right] == color) ++right;
+        } else if (bottom >= 0 || x != left) {
+            return;
+        }
+        int end = left;
+        while (end < right && row[end] == color) ++end;
+        if (end != right) return;
+        for (int rest = right; rest < width; ++rest)
+            if ((row[rest] >> 24) != 0) return;
+    }
+    if (top < 0) return;
+    if (bottom < 0) bottom = height;
+    e.solidX = left;
+    e.solidY = top;
+    e.solidWidth = right - left;
+    e.solidHeight = bottom - top;
+    e.solidColor = color;
+}
+
 } // namespace
 
 TextureCache::~TextureCache() = default;
@@ -53,6 +95,9 @@ TextureCache::Entry& TextureCache::store(const void* owner, uint64_t version, co
     e.hasLife = !life.expired();
     e.lastUsed = _frame;
     e.straight = !premultiplied;
+    e.solidWidth = e.solidHeight = 0;
+    // Rasters of vector drawings are often one filled rectangle (a background) that can be drawn as a clear.
+    if (premultiplied && width > 0 && height > 0 && pixels) findSolidArea(e, pixels, width, height, stride);
     if (width <= 0 || height <= 0 || !pixels) {
         releaseSlot(e);
         e.width = e.height = 0;
@@ -158,10 +203,11 @@ bool TextureCache::allocateSlot(int w, int h, int& page, int& x, int& y)
     const int side = pageSize();
     for (size_t i = 0; i <= _pages.size() && i < size_t(ATLAS_PAGES_MAX); ++i) {
         if (i == _pages.size()) {
-            // A new page, cleared so that nothing undefined is ever sampled.
+            // A new page, left uninitialised: only unsmoothed quads whose pixel centres fall inside a slot's own
+            // texels sample the atlas, so texels outside the slots are never read (filling the page first cost
+            // a sixth of the program's start on a software rasteriser).
             _pages.emplace_back();
-            std::vector<uint32_t> clear(size_t(side) * size_t(side), 0);
-            _pages.back().texture.upload(clear.data(), side, side, side);
+            _pages.back().texture.allocate(side, side);
         }
         Page& p = _pages[i];
         // The lowest shelf the slot fits without wasting more than half the shelf's height.

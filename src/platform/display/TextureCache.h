@@ -56,6 +56,13 @@ public:
         bool hasLife = false;
         int page = -1; // the atlas page holding the pixels, or -1
         Piece atlas; // where in that page (no texture of its own)
+        // Where every pixel shown is one opaque colour (a filled rectangle): its image pixels, empty when the
+        // image is not so, and the premultiplied 0xAARRGGBB colour.
+        int solidX = 0;
+        int solidY = 0;
+        int solidWidth = 0;
+        int solidHeight = 0;
+        uint32_t solidColor = 0;
     };
 
     TextureCache() = default;
