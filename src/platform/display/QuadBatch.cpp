@@ -49,29 +49,36 @@ void main() {
 }
 )";
 
-// The same placement for quads that show straight texels untinted; the colour is the premultiplied texel, as
-// the full program gives it for a multiplier of 1 and no offset.
+// The same placement for quads that show straight or rasterised texels untinted. Straight texels come out
+// premultiplied, as the full program gives them for a multiplier of 1 and no offset; a rasteriser's texels come
+// out as they are, which is what the full program's undoing and redoing of the alpha gives to the last bit of
+// an 8-bit channel, since none of their colours exceeds its alpha.
 const char* PLAIN_VERTEX_SOURCE = R"(#version 330 core
 layout(location = 0) in vec4 a_abcd;
 layout(location = 1) in vec2 a_t;
 layout(location = 2) in vec4 a_uv;
+layout(location = 3) in float a_straight;
 uniform vec4 u_proj;
 out vec2 v_uv;
+flat out float v_straight;
 void main() {
     vec2 corner = vec2(float(gl_VertexID & 1), float(gl_VertexID >> 1));
     vec2 p = vec2(a_abcd.x * corner.x + a_abcd.z * corner.y + a_t.x, a_abcd.y * corner.x + a_abcd.w * corner.y + a_t.y);
     gl_Position = vec4(p * u_proj.xy + u_proj.zw, 0.0, 1.0);
     v_uv = mix(a_uv.xy, a_uv.zw, corner);
+    v_straight = a_straight;
 }
 )";
 
 const char* PLAIN_FRAGMENT_SOURCE = R"(#version 330 core
 in vec2 v_uv;
+flat in float v_straight;
 uniform sampler2D u_tex;
 out vec4 o_color;
 void main() {
-    vec4 c = clamp(texture(u_tex, v_uv), 0.0, 1.0);
-    o_color = vec4(c.rgb * c.a, c.a);
+    vec4 t = texture(u_tex, v_uv);
+    vec4 c = clamp(t, 0.0, 1.0);
+    o_color = v_straight > 0.5 ? vec4(c.rgb * c.a, c.a) : t;
 }
 )";
 
@@ -141,6 +148,7 @@ bool QuadBatch::init()
         {0, 4, offsetof(PlainInstance, a)},
         {1, 2, offsetof(PlainInstance, tx)},
         {2, 4, offsetof(PlainInstance, u0)},
+        {3, 1, offsetof(PlainInstance, straight)},
     };
     makeInstanceArray(_plainVao, _plainVbo, sizeof(PlainInstance), plainAttributes, std::size(plainAttributes));
 
@@ -218,7 +226,7 @@ void QuadBatch::flush()
         _plainScratch.resize(_queue.size());
         for (size_t i = 0; i < _queue.size(); ++i) {
             const QuadInstance& q = _queue[i];
-            _plainScratch[i] = {q.a, q.b, q.c, q.d, q.tx, q.ty, q.u0, q.v0, q.u1, q.v1};
+            _plainScratch[i] = {q.a, q.b, q.c, q.d, q.tx, q.ty, q.u0, q.v0, q.u1, q.v1, q.straight};
         }
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(_plainScratch.size() * sizeof(PlainInstance)), _plainScratch.data(),
                      GL_STREAM_DRAW);

@@ -2,8 +2,9 @@
 // Collects textured quads and draws them as instances of one unit quad, one draw call per run of quads that
 // share a texture and a blend mode. Each quad carries its own transform, texture rectangle and colour transform,
 // so a whole tile map of one tile set is a single call. A run whose quads all show straight texels untinted (most
-// tiles and bitmaps) is drawn by a leaner program that carries only position and texture rectangle: the
-// per-vertex work of the software rasteriser shrinks by half and more, and the pixels are the same. Owned by the
+// tiles and bitmaps, and vector rasters) is drawn by a leaner program that carries only position, texture
+// rectangle and the kind of texels: the per-vertex and per-pixel work of the software rasteriser shrinks, and the
+// pixels are the same. Owned by the
 // renderer; GL context as for GlProgram.
 
 #include "platform/display/BlendMode.h"
@@ -23,7 +24,9 @@ struct QuadInstance {
     float u0, v0, u1, v1;
     float mult[4]; // red, green, blue, alpha multipliers (not clamped)
     float offs[4]; // red, green, blue, alpha offsets / 255
-    float straight; // 1: the texture holds straight (not premultiplied) colour
+    // 1: the texture holds straight (not premultiplied) colour; 0: premultiplied; -1: premultiplied by a
+    // rasteriser, so no colour exceeds its alpha
+    float straight;
 };
 
 class QuadBatch {
@@ -57,11 +60,12 @@ public:
     uint64_t quads() const { return _quads; }
     void resetCounters() { _drawCalls = _quads = 0; }
 
-    // Whether a quad shows straight texels through the identity colour transform.
+    // Whether a quad shows straight or rasterised texels through the identity colour transform.
     static bool isPlain(const QuadInstance& quad)
     {
-        return quad.straight == 1 && quad.mult[0] == 1 && quad.mult[1] == 1 && quad.mult[2] == 1 && quad.mult[3] == 1 &&
-               quad.offs[0] == 0 && quad.offs[1] == 0 && quad.offs[2] == 0 && quad.offs[3] == 0;
+        return (quad.straight == 1 || quad.straight == -1) && quad.mult[0] == 1 && quad.mult[1] == 1 &&
+               quad.mult[2] == 1 && quad.mult[3] == 1 && quad.offs[0] == 0 && quad.offs[1] == 0 && quad.offs[2] == 0 &&
+               quad.offs[3] == 0;
     }
 
 private:
@@ -69,6 +73,7 @@ private:
     struct PlainInstance {
         float a, b, c, d, tx, ty;
         float u0, v0, u1, v1;
+        float straight;
     };
     void noteQueued(const QuadInstance* quads, size_t count);
 

@@ -790,6 +790,7 @@ void Renderer::drawGraphics(Graphics& graphics, const RenderState& state)
     for (const auto& piece : entry->pieces) {
         geom::Rectangle whole(piece.x, piece.y, piece.width, piece.height);
         QuadInstance quad = pieceQuad(toTarget, piece, whole, 0, 0, state.colorTransform);
+        if (!entry->straight) quad.straight = -1;
         d.batch.add(piece.textureId, smooth, state.blendMode, quad);
     }
 }
