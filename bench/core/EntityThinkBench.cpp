@@ -91,12 +91,14 @@ void BM_EntityPass(benchmark::State& state)
         c->updateGeometry();
         classes.push_back(c);
     }
-    std::vector<core::EntityPtr> entities;
+    // Held as a level holds its smart objects.
+    std::vector<std::shared_ptr<core::IEntity>> entities;
     for (int i = 0; i < ENTITIES; ++i)
         entities.push_back(classes[size_t(i % CLASSES)]->createEntity((i * 7) % 600, (i * 13) % 400, false));
     platform::runtime::Log::setSink(quiet);
     for (auto _ : state) {
-        for (auto& e : entities) e->think(0.033);
+        // The level's own walk over its smart objects.
+        core::IEntity::thinkEach(entities, 0.033);
         benchmark::DoNotOptimize(entities.front()->tile.get());
     }
     if (entities.front()->tile->x() == 0 && entities.front()->displayPos.x == 0)

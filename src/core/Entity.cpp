@@ -12,6 +12,7 @@
 #include "events/SpawnEvent.h"
 #include "game/ILevel.h"
 #include "game/IWorld.h"
+#include "logic/Delivery.h"
 #include "logic/Node.h"
 #include "logic/NodeStates.h"
 #include "platform/display/Bitmap.h"
@@ -33,6 +34,7 @@
 #include "util/ReplicationPolicy.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace core {
@@ -160,11 +162,29 @@ std::string Entity::toString() const
 
 // ---- frame -------------------------------------------------------------------------------------------------
 
+inline math::Vector2D Entity::origin()
+{
+    if (physics && _entityClass && (_entityClass->get_moves() || _entityClass->dynamicRender || isAttachment())) {
+        math::Vector2D p = physics->get_pos();
+        if (physics->hasNetworkError()) p.addXY(physics->networkError.x, physics->networkError.y);
+        return p;
+    }
+    const assets::Image* img = _image.get();
+    _origin.x = displayPos.x + (img ? img->boundCenter.x : 0);
+    _origin.y = displayPos.y + (img ? img->boundCenter.y : 0);
+    return _origin;
+}
+
 void Entity::think(double t)
 {
     if (zombie || !_entityClass) return;
     // The graph may release this entity (a destroy node on a transient); it stays alive until think returns.
-    std::shared_ptr<IEntity> keep = self();
+    thinkHeld(self(), t);
+}
+
+void Entity::thinkHeld(const std::shared_ptr<IEntity>& keep, double t)
+{
+    if (zombie || !_entityClass) return;
     running = true;
     _entityClass->think(keep, t);
     running = false;
@@ -217,19 +237,21 @@ void Entity::preRender()
 {
     if (!_entityClass || !tile) return;
     auto& c = *_entityClass;
-    if (tile->id() != c.rectangleIndex) tile->setId(c.rectangleIndex);
-    if (_image && _image->currentAnimation) {
+    auto& t = *tile;
+    const assets::Image* img = _image.get();
+    if (t.id() != c.rectangleIndex) t.setId(c.rectangleIndex);
+    if (img && img->currentAnimation) {
         const auto& sheetTiles = c.get_image()->tileset;
-        if (tile->tileset() != sheetTiles) tile->setTileset(sheetTiles);
-        tile->setId(_image->currentAnimation->get_currentRectIndex());
-    } else if (tile->tileset() != c.tileset) {
-        tile->setTileset(c.tileset);
+        if (t.tileset() != sheetTiles) t.setTileset(sheetTiles);
+        t.setId(img->currentAnimation->get_currentRectIndex());
+    } else if (t.tileset() != c.tileset) {
+        t.setTileset(c.tileset);
     }
-    auto o = get_origin();
-    double cx = _image ? _image->boundCenter.x : 0;
-    double cy = _image ? _image->boundCenter.y : 0;
-    tile->setX(tile->originX() + truncated(o.x) - truncated(cx));
-    tile->setY(tile->originY() + truncated(o.y) - truncated(cy));
+    auto o = origin();
+    double cx = img ? img->boundCenter.x : 0;
+    double cy = img ? img->boundCenter.y : 0;
+    t.setX(t.originX() + truncated(o.x) - truncated(cx));
+    t.setY(t.originY() + truncated(o.y) - truncated(cy));
     bool reversed = _image && _image->reversed;
     bool vertical = _image && _image->verticalFlip;
     if (reversed && vertical) {
@@ -282,14 +304,7 @@ std::string Entity::hash(int x, int y)
 
 math::Vector2D Entity::get_origin()
 {
-    if (physics && _entityClass && (_entityClass->get_moves() || _entityClass->dynamicRender || isAttachment())) {
-        math::Vector2D p = physics->get_pos();
-        if (physics->hasNetworkError()) p.addXY(physics->networkError.x, physics->networkError.y);
-        return p;
-    }
-    _origin.x = displayPos.x + (_image ? _image->boundCenter.x : 0);
-    _origin.y = displayPos.y + (_image ? _image->boundCenter.y : 0);
-    return _origin;
+    return origin();
 }
 
 math::Vector2D Entity::get_fastOrigin()
@@ -424,13 +439,11 @@ std::shared_ptr<Entity> Entity::collidedWithClass(int classId) const
     return it == classes.end() ? nullptr : it->second.lock();
 }
 
-void Entity::clearCollisions()
+void Entity::forgetCollisions()
 {
-    if (hasCollisions) {
-        collisions = {};
-        ordinals = {};
-        classes = {};
-    }
+    collisions = {};
+    ordinals = {};
+    classes = {};
     hasCollisions = false;
 }
 
@@ -591,14 +604,7 @@ void Entity::reset(bool full)
         QLOG("Skipping reset:", toString());
         return;
     }
-    if (auto cls = _entityClass) {
-        // An index walk that re-reads the length, each node held while it resets: a pooled particle is reset
-        // on every emit, and a copy of the list would allocate each time.
-        for (size_t i = 0; i < cls->triggers.size(); ++i) {
-            auto n = cls->triggers[i];
-            n->resetEntity(*this);
-        }
-    }
+    if (auto cls = _entityClass) resetTriggers(*cls);
     if (auto* registry = GameAccess::messageRegistry()) {
         registry->unregisterAllMailboxes(keep);
         registry->registerAllMailboxes(keep);
@@ -617,6 +623,45 @@ void Entity::reset(bool full)
         tile->setScaleY(initialScale.y);
     }
     currentScale = math::Vector2D(initialScale.x, initialScale.y);
+}
+
+void Entity::resetTriggers(EntityClass& cls)
+{
+    // An index walk, each node held while it resets: a pooled particle is reset on every emit, and a copy of
+    // the list would allocate each time. A reset that changes the list (a trigger cleaned up, or one added and
+    // the list re-sorted) must neither make the walk pass over a trigger nor reset one twice: the walk then
+    // starts over and leaves out the ones it has reset. Triggers taken out meanwhile are retired to the flow,
+    // so the addresses remembered stay theirs until the walk returns.
+    logic::Delivery::Scope flow;
+    std::array<const logic::Node*, 8> first{};
+    std::vector<const logic::Node*> more;
+    size_t done = 0;
+    auto wasReset = [&](const logic::Node* n) {
+        for (size_t k = 0; k < done; ++k)
+            if ((k < first.size() ? first[k] : more[k - first.size()]) == n) return true;
+        return false;
+    };
+    bool changed = false;
+    size_t i = 0;
+    while (i < cls.triggers.size()) {
+        logic::NodePtr n = cls.triggers[i];
+        if (changed && wasReset(n.get())) {
+            ++i;
+            continue;
+        }
+        if (done < first.size())
+            first[done] = n.get();
+        else
+            more.push_back(n.get());
+        ++done;
+        n->resetEntity(*this);
+        if (i < cls.triggers.size() && cls.triggers[i] == n) {
+            ++i;
+        } else {
+            changed = true;
+            i = 0;
+        }
+    }
 }
 
 void Entity::cleanup()

@@ -75,6 +75,7 @@ public:
 
     // ---- frame and drawn state ----
     void think(double t) override;
+    void thinkHeld(const std::shared_ptr<IEntity>& self, double t) override;
     void preRender() override;
     void setDisplayPos(int x, int y);
     std::string hash(int x, int y);
@@ -100,7 +101,10 @@ public:
     // An entity released since the collision counts as no collision.
     bool collidedWith(int id) const;
     std::shared_ptr<Entity> collidedWithClass(int classId) const;
-    void clearCollisions();
+    void clearCollisions()
+    {
+        if (hasCollisions) forgetCollisions();
+    }
     std::shared_ptr<Entity> get_lastCollision() const { return lastCollision.lock(); }
 
     // ---- attachments ----
@@ -174,6 +178,11 @@ private:
     static int mapOf(const EntityClass* c, bool uiCounts);
     void detachSteps(const std::shared_ptr<Entity>& e);
     std::shared_ptr<Entity> self() { return std::static_pointer_cast<Entity>(shared_from_this()); }
+    void forgetCollisions();
+    // Gives every trigger of the class its per-entity reset, once each, even when a reset changes the list.
+    void resetTriggers(EntityClass& cls);
+    // The body's place for an entity its body moves, else the picture's centre over displayPos (kept in _origin).
+    math::Vector2D origin();
 
     std::unique_ptr<logic::NodeStates> _nodeStates;
     int _id = 0;

@@ -84,6 +84,13 @@ public:
     // The level the entity was created for.
     virtual int get_levelId() const { return 0; }
     virtual void think(double t) { }
+    // think under a hold the caller already has on this entity (`self` owns it), so that the entity need not
+    // take one of its own; a frame walk calls this.
+    virtual void thinkHeld(const std::shared_ptr<IEntity>& self, double t) { think(t); }
+    // One frame's pass over a list of entities (a level's smart objects), in order, re-reading its length at
+    // every step. Each entity runs under a hold taken from the list before its call, so a graph that takes it
+    // out of the list, or drops every other owner, does not free it while it runs.
+    static void thinkEach(const std::vector<std::shared_ptr<IEntity>>& list, double t);
     virtual void reset() { }
     virtual bool get_canReset() const { return true; }
     virtual void detachAll() { }

@@ -324,10 +324,7 @@ void Level::think(double t)
     if (app::Builder::live || app::Builder::mode == app::Builder::PLAY_MODE) {
         // Index walks that re-read the length: an entity removed during the walk takes effect at once, and
         // one moving into a removed slot waits for the next frame.
-        for (size_t i = 0; i < smartObjects.size(); ++i) {
-            EntityPtr entity = smartObjects[i];
-            entity->think(t);
-        }
+        core::IEntity::thinkEach(smartObjects, t);
         for (size_t i = 0; i < dynamicObjects.size(); ++i) {
             EntityPtr entity = dynamicObjects[i];
             entity->preRender();
@@ -693,7 +690,8 @@ void Level::removeEntity(EntityPtr entity)
     leaveFrameLists(entity);
     entity->detachAll();
     entities.remove(entity->get_key());
-    if (simulator) simulator->destroyPhysics(entity->physics.get());
+    // An entity without a body has none to destroy (the simulator would log a null body).
+    if (simulator && entity->physics) simulator->destroyPhysics(entity->physics.get());
     entityClass->removeUI();
 }
 
@@ -713,7 +711,7 @@ void Level::removeUiEntity(EntityPtr entity)
     messageRegistry->unregisterAllMailboxes(entity);
     uiEntities.remove(entity->get_key());
     QLOG("destroy ui physics:", entity->physics ? "body" : "null");
-    if (simulator) simulator->destroyPhysics(entity->physics.get());
+    if (simulator && entity->physics) simulator->destroyPhysics(entity->physics.get());
 }
 
 void Level::removeFromGame(EntityPtr entity)

@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using core::Entity;
 using core::EntityClass;
 using core::EntityClassPtr;
@@ -59,6 +61,7 @@ protected:
     void TearDown() override
     {
         coretest::destroyHook() = nullptr;
+        coretest::resetHook() = nullptr;
         for (auto& c : made) c->cleanup();
         app::Builder::mode = 0;
         app::Grid::set_size(0);
@@ -155,12 +158,69 @@ TEST_F(BehaviorHostTest, ATriggerReleasingItsTransientEntity)
     EXPECT_TRUE(watch.expired());
 }
 
+TEST_F(BehaviorHostTest, TheFrameWalkKeepsAnEntityItsGraphTakesOutOfTheList)
+{
+    // The walk's list is the transient's only owner; its graph takes it out of the list and releases it.
+    std::vector<std::shared_ptr<core::IEntity>> list;
+    coretest::destroyHook() = [&](core::IEntity& e) {
+        e.running = false;
+        auto at = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == &e; });
+        auto keep = *at;
+        list.erase(at);
+        keep->cleanup();
+    };
+    auto killer = makeClass({tick("kill", 0, 0, R"(, "destroys": true)"), tick("after", 1), box("box")}, 1);
+    auto plain = makeClass({tick("t")}, 2);
+    list = {place(killer, -4), place(plain, -5), place(plain, -6)};
+    std::weak_ptr<core::IEntity> watch = list.front();
+    core::IEntity::thinkEach(list, 0.02);
+    // The entity moved into the freed slot waits for the next frame, as the level's walk promises.
+    EXPECT_EQ(fired(), (std::vector<std::string>{"kill:-4", "box:-4", "t:-6"}));
+    EXPECT_TRUE(watch.expired());
+    fired().clear();
+    core::IEntity::thinkEach(list, 0.02);
+    EXPECT_EQ(fired(), (std::vector<std::string>{"t:-5", "t:-6"}));
+}
+
 TEST_F(BehaviorHostTest, ResetReachesTheTriggersForTheEntity)
 {
     auto c = makeClass({tick("a"), tick("b", 4)}, 1);
     auto e = place(c, 3);
     e->reset(false);
     EXPECT_EQ(fired(), (std::vector<std::string>{"reset a", "reset b"}));
+}
+
+// A trigger whose reset cleans up a trigger of its class (itself, one before it, one after it): every trigger
+// still in the list is reset once, and none twice.
+TEST_F(BehaviorHostTest, ResetReachesEveryTriggerWhenOneTakesATriggerOut)
+{
+    struct Case {
+        std::string resetting, removed;
+        std::vector<std::string> resets;
+    };
+    const std::vector<Case> cases = {
+        {"a", "a", {"reset a", "reset b", "reset c"}},
+        {"b", "a", {"reset a", "reset b", "reset c"}},
+        {"c", "b", {"reset a", "reset b", "reset c"}},
+        {"a", "c", {"reset a", "reset b"}},
+    };
+    for (const auto& k : cases) {
+        auto c = makeClass({tick("a"), tick("b", 4), tick("c", 8)}, 1);
+        coretest::resetHook() = [&](coretest::Tick& n) {
+            if (n.get_tag() != k.resetting) return;
+            for (const auto& t : c->triggers)
+                if (t->get_tag() == k.removed) {
+                    auto hold = t;
+                    hold->cleanup();
+                    break;
+                }
+        };
+        auto e = place(c, 3);
+        fired().clear();
+        e->reset(false);
+        EXPECT_EQ(fired(), k.resets) << k.resetting << " takes out " << k.removed;
+        coretest::resetHook() = nullptr;
+    }
 }
 
 TEST_F(BehaviorHostTest, AReleasedClassLogsOnEveryThink)

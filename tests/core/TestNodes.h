@@ -1,6 +1,7 @@
 #pragma once
 // Node types of the entity tests, registered beside the real ones: a trigger that records each firing and
-// may take its entity out of the game, and a mailbox that records each poll. Both record "tag:entityId".
+// may take its entity out of the game or change its class's triggers when it resets, and a mailbox that records each
+// poll. Both record "tag:entityId".
 
 #include "core/Entity.h"
 #include "logic/Node.h"
@@ -24,6 +25,15 @@ inline std::vector<std::string>& fired()
 inline std::function<void(core::IEntity&)>& destroyHook()
 {
     static std::function<void(core::IEntity&)> hook;
+    return hook;
+}
+
+class Tick;
+
+// What a Tick does after recording its per-entity reset (the test decides).
+inline std::function<void(Tick&)>& resetHook()
+{
+    static std::function<void(Tick&)> hook;
     return hook;
 }
 
@@ -53,7 +63,11 @@ public:
         if (destroys && destroyHook()) destroyHook()(*entity);
         evaluateOutputs(entity, 1, 0);
     }
-    void resetEntity(core::IEntity& entity) override { fired().push_back("reset " + get_tag().value_or("?")); }
+    void resetEntity(core::IEntity& entity) override
+    {
+        fired().push_back("reset " + get_tag().value_or("?"));
+        if (resetHook()) resetHook()(*this);
+    }
     bool destroys = false;
 };
 

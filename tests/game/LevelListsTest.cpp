@@ -4,6 +4,7 @@
 #include "events/DespawnEvent.h"
 #include "logic/Link.h"
 #include "logic/LiveMode.h"
+#include "sim/NapePhysics.h"
 #include "support/SyntheticInput.h"
 #include "util/NetworkRegistry.h"
 
@@ -191,6 +192,19 @@ TEST_F(LevelLists, ADestroyedUIEntityStopsRunningItsGraph)
     auto kept = place(hud, 7);
     level->removeUiEntity(kept);
     EXPECT_TRUE(in(level->smartObjects, kept));
+}
+
+TEST_F(LevelLists, OnlyEntitiesWithABodyHaveItDestroyedWhenTheyLeave)
+{
+    // The physics world logs a null body as an error: a level unloading objects without bodies (a HUD
+    // label, a scenery object) must not hand it theirs.
+    auto sim = std::static_pointer_cast<FakeSim>(level->simulator);
+    auto scenery = FakeClass::named(3, "Scenery");
+    auto hud = FakeClass::named(5, "Hud", 2);
+    auto bodied = place(scenery, 1, 1, 1);
+    bodied->physics = std::make_shared<sim::NapePhysics>(32, 32);
+    for (const auto& e : {place(scenery, 2, 2, 1), place(hud, 3), bodied}) level->removeEntity(e);
+    EXPECT_EQ(sim->destroyed, 1);
 }
 
 TEST_F(LevelLists, RemovalDuringTheFrameWalkSkipsTheEntityMovingIntoTheSlot)
