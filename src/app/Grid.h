@@ -2,7 +2,7 @@
 // The level editing layer of build mode, laid over the world. This is the layer's shell: the shared cell size,
 // the one instance, the edited layer, the toolbar, the start hint, the tutorial hooks, the enable switch that
 // the application controller turns with the mode, and the level hooks with the hover selection of the object
-// under the pointer; the cell cursor's placement, dragging and the wheel menus come with the level editors.
+// under the pointer, and the cell cursor's placement; dragging and the wheel menus come with the level editors.
 // Header only, so that the widget kit, rendering and physics read the cell size without linking the
 // application package.
 
@@ -20,6 +20,7 @@
 #include "ui/Toolbar.h"
 #include "ui/Tutorial.h"
 
+#include <cmath>
 #include <memory>
 
 namespace app {
@@ -155,6 +156,44 @@ public:
 
     // The editor window open over the grid, null when none.
     platform::display::DisplayObjectPtr currentWindow;
+
+    // The cell under the pointer, in cell indices, as the cursor last found it.
+    int cellX = 0;
+    int cellY = 0;
+
+    // A pointer move over the stage, or a refresh with no event once a window over the grid has closed: the
+    // cursor goes to the cell under the pointer, unless a window is open or the world has no level. The drags,
+    // the scale handle, the wheel menus, the empty-cell outline and the position label come with the level
+    // editors.
+    void onMouseMove(platform::events::Event* event)
+    {
+        (void)event;
+        if (currentWindow || !_world || !_world->get_builderLevel()) return;
+        updateCursorPos();
+    }
+
+    // Moves the cursor to the top-left corner of the cell under the pointer, on screen, and keeps the cell's
+    // indices in the level.
+    void updateCursorPos()
+    {
+        if (!cursor || _size <= 0) return;
+        auto sprite = _world ? _world->get_sprite() : nullptr;
+        const double worldX = sprite ? sprite->x() : 0;
+        const double worldY = sprite ? sprite->y() : 0;
+        const double pointerX = mouseX();
+        const double pointerY = mouseY();
+        // The world's offset within a cell on the screen, with the sign of the world's position.
+        const int offX = int(std::fmod(worldX, _size));
+        const int offY = int(std::fmod(worldY, _size));
+        int selectX = int((pointerX - offX) / _size) * _size + offX;
+        if (offX > pointerX) selectX -= _size;
+        int selectY = int((pointerY - offY) / _size) * _size + offY;
+        if (offY > pointerY) selectY -= _size;
+        cursor->setX(selectX);
+        cursor->setY(selectY);
+        cellX = int(std::floor((selectX - worldX) / _size + 0.5));
+        cellY = int(std::floor((selectY - worldY) / _size + 0.5));
+    }
 
     // The keyboard's delete: only in build mode with no window open over the grid.
     void deleteSelected()

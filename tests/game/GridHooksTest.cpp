@@ -1,13 +1,18 @@
 // What the world and its levels do with the builder's grid: the object listeners follow the current level in
 // build mode (and select the object under the pointer), the start hint goes once a game with object types is
-// read, and a reset that closes windows closes the grid's pop-up.
+// read, a reset that closes windows closes the grid's pop-up, and closing a window opened from the toolbar
+// clears the toolbar's mark and puts the grid's cursor on the cell under the pointer.
 #include "GameFixture.h"
 #include "app/GameWorld.h"
 #include "assets/Image.h"
+#include "components/Style.h"
 #include "platform/display/BitmapData.h"
 #include "platform/display/GlowFilter.h"
 #include "platform/events/MouseEvent.h"
+#include "support/SyntheticInput.h"
+#include "ui/IconButton.h"
 #include "ui/PopUp.h"
+#include "ui/Toolbar.h"
 
 using namespace gametest;
 using platform::events::MouseEvent;
@@ -78,6 +83,36 @@ protected:
 
     std::shared_ptr<app::Grid> grid;
 };
+
+// A toolbar button with an icon, made a toggle as the toolbar makes its window buttons.
+std::shared_ptr<ui::IconButton> toolbarButton()
+{
+    auto button = ui::IconButton::create(nullptr, platform::display::BitmapData::create(16, 16, true, 0xFF808080));
+    button->set_toggle(true);
+    return button;
+}
+
+bool marked(const ui::IconButton& button)
+{
+    return button.get_tag() == 1 && button.get_selected() && !button.icon->colorTransform().isIdentity();
+}
+
+bool unmarked(const ui::IconButton& button)
+{
+    return button.get_tag() == 0 && !button.get_selected() && button.icon->colorTransform().isIdentity();
+}
+
+// A window opened from the toolbar, as the toolbar opens its windows: in the grid, recorded by both.
+std::shared_ptr<ui::PopUp> openFromToolbar(app::Grid& grid, ui::IconButton& button)
+{
+    auto& toolbar = *app::Grid::toolbar;
+    if (!toolbar.activateButton(&button)) return nullptr;
+    auto window = ui::PopUp::create();
+    grid.addChild(window);
+    grid.currentWindow = window;
+    toolbar.currentPop = window;
+    return window;
+}
 
 } // namespace
 
@@ -164,6 +199,73 @@ TEST_F(GridHooks, TheStartHintGoesForGoodOnceAGameWithObjectTypesIsRead)
     EXPECT_EQ(hint->parent(), nullptr);
     loadGame(false);
     EXPECT_EQ(app::Grid::hint, nullptr) << "a removed hint never comes back";
+}
+
+TEST_F(GridHooks, ClosingAToolbarWindowUnmarksItsButtonAndPutsTheCursorUnderThePointer)
+{
+    loadGame();
+    auto& toolbar = *app::Grid::toolbar;
+    auto library = toolbarButton();
+    toolbar.libraryBtn = library;
+    auto window = openFromToolbar(*grid, *library);
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(marked(*library));
+    EXPECT_EQ(library->icon->colorTransform().color(), components::Style::HIGHLIGHT1);
+
+    // The world scrolled 37 pixels left of the stage's corner; the pointer rests at (10, 45) over a window.
+    world->setX(-37);
+    world->setY(0);
+    stage->handleInput(testsupport::mouseMotion(10, 45));
+    grid->onMouseMove(nullptr);
+    EXPECT_EQ(grid->cursor->x(), 0) << "an open window keeps the cursor where it was";
+
+    window->close(nullptr);
+    EXPECT_EQ(window->parent(), nullptr);
+    EXPECT_EQ(toolbar.currentPop, nullptr);
+    EXPECT_EQ(grid->currentWindow, nullptr);
+    EXPECT_TRUE(unmarked(*library));
+    // The cell under the pointer starts 5 pixels left of the screen's edge: level cell (1, 1).
+    EXPECT_EQ(grid->cursor->x(), -5);
+    EXPECT_EQ(grid->cursor->y(), 32);
+    EXPECT_TRUE(grid->cursor->visible());
+    EXPECT_EQ(grid->cellX, 1);
+    EXPECT_EQ(grid->cellY, 1);
+    toolbar.libraryBtn.reset();
+}
+
+TEST_F(GridHooks, TheToolbarKeepsOneWindowOpenAndMarksItsButton)
+{
+    loadGame();
+    auto& toolbar = *app::Grid::toolbar;
+    auto library = toolbarButton(), levels = toolbarButton(), ok = toolbarButton();
+    toolbar.libraryBtn = library;
+    toolbar.levelsBtn = levels;
+    toolbar.okBtn = ok;
+
+    // Another button's window closes the open one first and moves the mark.
+    auto first = openFromToolbar(*grid, *library);
+    auto second = openFromToolbar(*grid, *levels);
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->parent(), nullptr);
+    EXPECT_EQ(toolbar.currentPop, second);
+    EXPECT_EQ(grid->currentWindow, second);
+    EXPECT_TRUE(unmarked(*library));
+    EXPECT_TRUE(marked(*levels));
+
+    // The marked button again closes its window, opens nothing and leaves no mark.
+    EXPECT_EQ(openFromToolbar(*grid, *levels), nullptr);
+    EXPECT_EQ(second->parent(), nullptr);
+    EXPECT_EQ(toolbar.currentPop, nullptr);
+    EXPECT_EQ(grid->currentWindow, nullptr);
+    for (const auto& b : {library, levels, ok}) EXPECT_TRUE(unmarked(*b));
+
+    // "Done Cloning" is marked green.
+    EXPECT_TRUE(toolbar.activateButton(ok.get()));
+    EXPECT_TRUE(marked(*ok));
+    EXPECT_EQ(ok->icon->colorTransform().color(), ui::Toolbar::GREEN);
+    toolbar.libraryBtn.reset();
+    toolbar.levelsBtn.reset();
+    toolbar.okBtn.reset();
 }
 
 TEST_F(GridHooks, AResetThatClosesWindowsClosesTheGridsPopUpOnly)
