@@ -15,9 +15,10 @@ TEST_ENV = SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 # A new build folder uses Ninja when it is installed; an existing one keeps the generator it was made with.
 generator = $$( [ -f $(1)/CMakeCache.txt ] || ! command -v ninja >/dev/null || echo "-G Ninja" )
 # The plain build carries no debug information (nothing reads it there; it costs a fifth of the compile time);
-# the sanitizer build keeps line tables, which its reports print.
+# the sanitizer build keeps line tables, which its reports print. The sanitizer build is optimised with -Og,
+# which compiles in about 0.7 of the time -O1 takes (see the README's test section).
 PLAIN_FLAGS = -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUARVEL_DEBUG_INFO=none
-ASAN_FLAGS = -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS="-O1" -DQUARVEL_DEBUG_INFO=lines -DQUARVEL_SANITIZE=ON \
+ASAN_FLAGS = -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS="-Og" -DQUARVEL_DEBUG_INFO=lines -DQUARVEL_SANITIZE=ON \
 	-DQUARVEL_BENCH=OFF
 
 .PHONY: deps configure build run test test-plain test-asan bench fuzz format format-check clean

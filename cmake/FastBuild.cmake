@@ -93,12 +93,16 @@ endfunction()
 
 # Unity build: a package's sources are compiled in batches, each batch one generated file that includes them,
 # so the headers they share are read and their templates instantiated once per batch instead of once per file.
+# About half of a batch's compile time is this fixed part, so a batch is closed by the size of its sources (the
+# part that grows with the code) rather than by their number: up to QUARVEL_UNITY_BYTES of source, which keeps
+# the largest batch (and its compiler's memory) no larger than the largest batch of 8 files was.
 # Names at file scope (anonymous namespaces, statics, using-directives, macros) must then be unique among the
 # .cpp files of a folder. A file that cannot be batched says so in a line of its own:
 #     // quarvel: compiled alone
 # (the Makefile's targets re-run CMake, which picks up the marker).
 option(QUARVEL_UNITY "Compile each package's sources in batches" ON)
-set(QUARVEL_UNITY_BATCH 8 CACHE STRING "Sources per batch of the unity build")
+set(QUARVEL_UNITY_BYTES 100000 CACHE STRING "Bytes of source per batch of the unity build (about 2,800 lines)")
+set(QUARVEL_UNITY_BATCH 32 CACHE STRING "Most sources per batch of the unity build")
 
 # Sets <out> to what to compile for <target> in place of the given sources.
 function(quarvel_unity_sources target out)
@@ -111,31 +115,41 @@ function(quarvel_unity_sources target out)
   list(SORT sources)
   set(result)
   set(batch)
+  set(bytes 0)
   set(index 0)
   foreach(src IN LISTS sources)
     file(STRINGS "${src}" alone REGEX "^// quarvel: compiled alone" LIMIT_COUNT 1)
     if(alone)
       list(APPEND result "${src}")
-    else()
-      list(APPEND batch "${src}")
+      continue()
     endif()
-    list(LENGTH batch size)
-    if(size EQUAL QUARVEL_UNITY_BATCH)
-      quarvel_write_batch(${target} ${index} file ${batch})
-      list(APPEND result "${file}")
+    file(SIZE "${src}" size)
+    list(LENGTH batch files)
+    math(EXPR after "${bytes} + ${size}")
+    if(files GREATER 0 AND (after GREATER QUARVEL_UNITY_BYTES OR files EQUAL QUARVEL_UNITY_BATCH))
+      quarvel_close_batch(${target} ${index} result ${batch})
       math(EXPR index "${index} + 1")
       set(batch)
+      set(after ${size})
     endif()
+    list(APPEND batch "${src}")
+    set(bytes ${after})
   endforeach()
-  list(LENGTH batch size)
-  if(size EQUAL 1)
-    list(APPEND result ${batch})
-  elseif(size GREATER 1)
-    quarvel_write_batch(${target} ${index} file ${batch})
-    list(APPEND result "${file}")
-  endif()
+  quarvel_close_batch(${target} ${index} result ${batch})
   set(${out} ${result} PARENT_SCOPE)
 endfunction()
+
+# Appends to list <result> what compiles the given sources: the one source itself, or a batch file of them.
+macro(quarvel_close_batch target index result)
+  set(members ${ARGN})
+  list(LENGTH members members_count)
+  if(members_count EQUAL 1)
+    list(APPEND ${result} ${members})
+  elseif(members_count GREATER 1)
+    quarvel_write_batch(${target} ${index} batch_file ${members})
+    list(APPEND ${result} "${batch_file}")
+  endif()
+endmacro()
 
 # The compile options a target of batched sources needs (call after making the target).
 function(quarvel_unity_options target)
