@@ -15,11 +15,18 @@ TEST_ENV = SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 # A new build folder uses Ninja when it is installed; an existing one keeps the generator it was made with.
 generator = $$( [ -f $(1)/CMakeCache.txt ] || ! command -v ninja >/dev/null || echo "-G Ninja" )
 # The plain build carries no debug information (nothing reads it there; it costs a fifth of the compile time);
-# the sanitizer build keeps line tables, which its reports print. The sanitizer build is optimised with -Og,
-# which compiles in about 0.7 of the time -O1 takes (see the README's test section).
+# the sanitizer build keeps line tables, which its reports print. The sanitizer build is compiled with clang, in
+# about half the time GCC takes for the same instrumented code, so each half of CI also meets a second compiler's
+# warnings. The test programs' own sources are compiled there at -O0 (in less than half the time), the code they
+# test at -O1 (see the README's test section).
 PLAIN_FLAGS = -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUARVEL_DEBUG_INFO=none
-ASAN_FLAGS = -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS="-Og" -DQUARVEL_DEBUG_INFO=lines -DQUARVEL_SANITIZE=ON \
-	-DQUARVEL_BENCH=OFF
+ASAN_CC ?= clang
+ASAN_CXX ?= clang++
+ASAN_FLAGS = -DCMAKE_C_COMPILER=$(ASAN_CC) -DCMAKE_CXX_COMPILER=$(ASAN_CXX) -DCMAKE_BUILD_TYPE=Debug \
+	-DCMAKE_CXX_FLAGS="-O1" -DQUARVEL_TEST_OPT=-O0 -DQUARVEL_DEBUG_INFO=lines -DQUARVEL_SANITIZE=ON -DQUARVEL_BENCH=OFF
+# A build folder made with another compiler is made afresh (CMake keeps the compiler a folder was made with).
+fresh_for = [ ! -f $(1)/CMakeCache.txt ] || grep -qx "CMAKE_CXX_COMPILER:[A-Z]*=$$(command -v $(2))" \
+	$(1)/CMakeCache.txt || rm -rf $(1)
 
 .PHONY: deps configure build run test test-plain test-asan bench fuzz format format-check clean
 
@@ -53,6 +60,7 @@ test-plain: build
 	cd $(BUILD_DIR) && $(TEST_ENV) ctest -j $(JOBS) --output-on-failure
 
 test-asan: deps
+	@$(call fresh_for,$(ASAN_DIR),$(ASAN_CXX))
 	@cmake -S . -B $(ASAN_DIR) $(call generator,$(ASAN_DIR)) $(ASAN_FLAGS) -DQUARVEL_WERROR=$(WERROR) \
 		$(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(ASAN_DIR) -j $(JOBS)

@@ -100,6 +100,10 @@ endfunction()
 # .cpp files of a folder. A file that cannot be batched says so in a line of its own:
 #     // quarvel: compiled alone
 # (the Makefile's targets re-run CMake, which picks up the marker).
+# The optimisation of the test programs' own sources, after the build type's (the sanitizer build compiles them
+# at -O0 in less than half the time -O1 takes; the code they test keeps the build's optimisation).
+set(QUARVEL_TEST_OPT "" CACHE STRING "Extra optimisation flag for the test programs' own sources, such as -O0")
+
 option(QUARVEL_UNITY "Compile each package's sources in batches" ON)
 set(QUARVEL_UNITY_BYTES 100000 CACHE STRING "Bytes of source per batch of the unity build (about 2,800 lines)")
 set(QUARVEL_UNITY_BATCH 32 CACHE STRING "Most sources per batch of the unity build")
@@ -159,8 +163,9 @@ function(quarvel_unity_options target)
   endif()
   # The batch files name the sources relative to their folder (no absolute path, so the compiler cache serves
   # every clone); a file included from a batch is not the main file, for which GCC would warn about types in
-  # anonymous namespaces.
-  target_compile_options(${target} PRIVATE -iquote "${CMAKE_CURRENT_SOURCE_DIR}" -Wno-subobject-linkage)
+  # anonymous namespaces (clang has no such warning).
+  target_compile_options(${target} PRIVATE -iquote "${CMAKE_CURRENT_SOURCE_DIR}"
+                         $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
 endfunction()
 
 # Writes batch <index> of <target> (only when its text changes, so an unchanged batch is not rebuilt).

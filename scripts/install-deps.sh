@@ -4,7 +4,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  build-essential cmake ninja-build pkg-config ccache lld clang-format
+  build-essential cmake ninja-build pkg-config ccache lld clang-format clang libclang-rt-14-dev
   libsdl2-dev libsdl2-mixer-dev libsdl2-image-dev
   libepoxy-dev libgl1-mesa-dri libegl-mesa0 libegl1 libgl1 libgles2 mesa-utils-bin
   libcairo2-dev libpango1.0-dev libfontconfig-dev

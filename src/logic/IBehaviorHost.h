@@ -27,7 +27,7 @@ public:
     ~IBehaviorHost() override;
 
     // The class's name, for log lines (Node::toString).
-    virtual std::string get_name() const = 0;
+    std::string get_name() const override = 0;
     // Dispatches EntityClassEvent "addBehaviors" on the class: its graph store was just made.
     virtual void dispatchBehaviorsAdded() = 0;
 

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 using assets::AssetLoader;
 using assets::AssetLoaderPtr;
 using assettest::pattern;
@@ -74,7 +76,9 @@ protected:
 
 TEST_F(AssetLoaderTest, AnEmptyBatchCompletesInsideLoad)
 {
-    auto [loader, watch] = make();
+    AssetLoaderPtr loader;
+    std::shared_ptr<Watch> watch;
+    std::tie(loader, watch) = make();
     loader->load();
     EXPECT_EQ(watch->completes, 1);
     EXPECT_TRUE(loader->complete);
@@ -82,7 +86,9 @@ TEST_F(AssetLoaderTest, AnEmptyBatchCompletesInsideLoad)
 
 TEST_F(AssetLoaderTest, ImagesArriveUnderTheirTags)
 {
-    auto [loader, watch] = make();
+    AssetLoaderPtr loader;
+    std::shared_ptr<Watch> watch;
+    std::tie(loader, watch) = make();
     EXPECT_EQ(loader->baseURL, stand.baseURL());
     loader->enqueue(std::string("/icons/red.png"), std::string("r"));
     loader->enqueue(std::string("/icons/blue.png"));
@@ -105,7 +111,9 @@ TEST_F(AssetLoaderTest, ImagesArriveUnderTheirTags)
 TEST_F(AssetLoaderTest, VersionAndStampQueries)
 {
     {
-        auto [loader, watch] = make();
+        AssetLoaderPtr loader;
+        std::shared_ptr<Watch> watch;
+        std::tie(loader, watch) = make();
         loader->assetVersion = 7;
         loader->enqueue(std::string("/icons/red.png"));
         loader->load();
@@ -113,7 +121,9 @@ TEST_F(AssetLoaderTest, VersionAndStampQueries)
         EXPECT_EQ(stand.requests().back().query, "v=7");
     }
     {
-        auto [loader, watch] = make(true);
+        AssetLoaderPtr loader;
+        std::shared_ptr<Watch> watch;
+        std::tie(loader, watch) = make(true);
         loader->assetVersion = 7;
         int64_t before = platform::app::Clock::wallTimeMs();
         loader->enqueue(std::string("/icons/red.png"), std::string("x"));
@@ -126,7 +136,9 @@ TEST_F(AssetLoaderTest, VersionAndStampQueries)
         EXPECT_LE(stamp, platform::app::Clock::wallTimeMs());
     }
     {
-        auto [loader, watch] = make();
+        AssetLoaderPtr loader;
+        std::shared_ptr<Watch> watch;
+        std::tie(loader, watch) = make();
         loader->enqueue(std::string("/icons/blue.png"));
         loader->load();
         ASSERT_TRUE(stepUntil([&] { return watch->completes > 0; }));
@@ -137,8 +149,12 @@ TEST_F(AssetLoaderTest, VersionAndStampQueries)
 TEST_F(AssetLoaderTest, ASharedPathIsFetchedOnce)
 {
     stand.hold("/icons/red.png");
-    auto [first, firstWatch] = make();
-    auto [second, secondWatch] = make();
+    AssetLoaderPtr first;
+    std::shared_ptr<Watch> firstWatch;
+    std::tie(first, firstWatch) = make();
+    AssetLoaderPtr second;
+    std::shared_ptr<Watch> secondWatch;
+    std::tie(second, secondWatch) = make();
     first->enqueue(std::string("/icons/red.png"), std::string("one"), true);
     first->load();
     second->enqueue(std::string("/icons/red.png"), std::string("two"), true);
@@ -156,7 +172,9 @@ TEST_F(AssetLoaderTest, ASharedPathIsFetchedOnce)
     EXPECT_EQ(AssetLoader::waitingLoaders.count("/icons/red.png"), 0u);
 
     // Once cached, the path is not queued at all.
-    auto [third, thirdWatch] = make();
+    AssetLoaderPtr third;
+    std::shared_ptr<Watch> thirdWatch;
+    std::tie(third, thirdWatch) = make();
     third->enqueue(std::string("/icons/red.png"), std::string("three"), true);
     EXPECT_TRUE(third->queue.empty());
     third->load();
@@ -167,8 +185,12 @@ TEST_F(AssetLoaderTest, ASharedPathIsFetchedOnce)
 TEST_F(AssetLoaderTest, AWaitingLoaderWithItsOwnImageCompletesAfterBoth)
 {
     stand.hold("/icons/red.png");
-    auto [first, firstWatch] = make();
-    auto [second, secondWatch] = make();
+    AssetLoaderPtr first;
+    std::shared_ptr<Watch> firstWatch;
+    std::tie(first, firstWatch) = make();
+    AssetLoaderPtr second;
+    std::shared_ptr<Watch> secondWatch;
+    std::tie(second, secondWatch) = make();
     first->enqueue(std::string("/icons/red.png"), std::string("shared"), true);
     first->load();
     second->enqueue(std::string("/icons/red.png"), std::string("shared"), true);
@@ -187,7 +209,9 @@ TEST_F(AssetLoaderTest, AWaitingLoaderWithItsOwnImageCompletesAfterBoth)
 TEST_F(AssetLoaderTest, AFailedTagIsRetriedOncePerRun)
 {
     testsupport::LogCapture logs;
-    auto [loader, watch] = make();
+    AssetLoaderPtr loader;
+    std::shared_ptr<Watch> watch;
+    std::tie(loader, watch) = make();
     loader->enqueue(std::string("/icons/missing.png"), std::string("gone"));
     loader->load();
     ASSERT_TRUE(stepUntil([&] { return watch->completes > 0; }));
@@ -199,7 +223,9 @@ TEST_F(AssetLoaderTest, AFailedTagIsRetriedOncePerRun)
     EXPECT_TRUE(isPlaceholder(*loader->getBitmapData("gone")));
 
     // Another loader, the same tag, another path: not retried.
-    auto [later, laterWatch] = make();
+    AssetLoaderPtr later;
+    std::shared_ptr<Watch> laterWatch;
+    std::tie(later, laterWatch) = make();
     later->enqueue(std::string("/icons/also-missing.png"), std::string("gone"));
     later->load();
     ASSERT_TRUE(stepUntil([&] { return laterWatch->completes > 0; }));
@@ -210,7 +236,9 @@ TEST_F(AssetLoaderTest, AFailedTagIsRetriedOncePerRun)
 TEST_F(AssetLoaderTest, APictureThatDoesNotDecodeFailsLikeAMissingOne)
 {
     testsupport::LogCapture logs;
-    auto [loader, watch] = make();
+    AssetLoaderPtr loader;
+    std::shared_ptr<Watch> watch;
+    std::tie(loader, watch) = make();
     loader->enqueue(std::string("/icons/broken.png"), std::string("b"));
     loader->load();
     ASSERT_TRUE(stepUntil([&] { return watch->completes > 0; }));
@@ -221,8 +249,12 @@ TEST_F(AssetLoaderTest, APictureThatDoesNotDecodeFailsLikeAMissingOne)
 TEST_F(AssetLoaderTest, WaitersAreReleasedWhenASharedPathFailsForGood)
 {
     stand.hold("/icons/missing.png");
-    auto [fetcher, fetcherWatch] = make();
-    auto [waiter, waiterWatch] = make();
+    AssetLoaderPtr fetcher;
+    std::shared_ptr<Watch> fetcherWatch;
+    std::tie(fetcher, fetcherWatch) = make();
+    AssetLoaderPtr waiter;
+    std::shared_ptr<Watch> waiterWatch;
+    std::tie(waiter, waiterWatch) = make();
     fetcher->enqueue(std::string("/icons/missing.png"), std::string("m"), true);
     fetcher->load();
     waiter->enqueue(std::string("/icons/missing.png"), std::string("m"), true);
@@ -236,7 +268,9 @@ TEST_F(AssetLoaderTest, WaitersAreReleasedWhenASharedPathFailsForGood)
 
     // A later loader asks for the path itself (and, its tag spent, without a retry).
     stand.serveFile("/icons/missing.png", png(*blue));
-    auto [later, laterWatch] = make();
+    AssetLoaderPtr later;
+    std::shared_ptr<Watch> laterWatch;
+    std::tie(later, laterWatch) = make();
     later->enqueue(std::string("/icons/missing.png"), std::string("m2"), true);
     later->load();
     ASSERT_TRUE(stepUntil([&] { return laterWatch->completes > 0; }));
@@ -247,7 +281,9 @@ TEST_F(AssetLoaderTest, WaitersAreReleasedWhenASharedPathFailsForGood)
 TEST_F(AssetLoaderTest, ARetryKeepsTheLocalPrefixItWasQueuedWith)
 {
     loadConfig(stand.baseURL() + "/base/");
-    auto [loader, watch] = make();
+    AssetLoaderPtr loader;
+    std::shared_ptr<Watch> watch;
+    std::tie(loader, watch) = make();
     loader->local = true;
     loader->enqueue(std::string("/icons/nothing.png"), std::string("n"));
     loader->load();
@@ -262,7 +298,9 @@ TEST_F(AssetLoaderTest, PackagedImagesAnswerInsideLoad)
     app::Builder::bundled = true;
     package.image("/icons/packaged.png", png(*blue));
     package.install();
-    auto [loader, watch] = make();
+    AssetLoaderPtr loader;
+    std::shared_ptr<Watch> watch;
+    std::tie(loader, watch) = make();
     loader->enqueue(std::string("/icons/packaged.png"), std::string("p"), true);
     EXPECT_TRUE(loader->queue.empty());
     loader->load();
@@ -280,8 +318,12 @@ TEST_F(AssetLoaderTest, PackagedImagesAnswerInsideLoad)
 TEST_F(AssetLoaderTest, AfterCleanupNothingIsStoredOrDispatched)
 {
     stand.hold("/icons/red.png");
-    auto [loader, watch] = make();
-    auto [waiter, waiterWatch] = make();
+    AssetLoaderPtr loader;
+    std::shared_ptr<Watch> watch;
+    std::tie(loader, watch) = make();
+    AssetLoaderPtr waiter;
+    std::shared_ptr<Watch> waiterWatch;
+    std::tie(waiter, waiterWatch) = make();
     loader->enqueue(std::string("/icons/red.png"), std::string("r"), true);
     loader->enqueue(std::string("/icons/blue.png"), std::string("b"));
     loader->load();
@@ -305,9 +347,13 @@ TEST_F(AssetLoaderTest, AfterCleanupNothingIsStoredOrDispatched)
 TEST_F(AssetLoaderTest, ADroppedLoaderReleasesItsWaiters)
 {
     stand.hold("/icons/red.png");
-    auto [waiter, waiterWatch] = make();
+    AssetLoaderPtr waiter;
+    std::shared_ptr<Watch> waiterWatch;
+    std::tie(waiter, waiterWatch) = make();
     {
-        auto [loader, watch] = make();
+        AssetLoaderPtr loader;
+        std::shared_ptr<Watch> watch;
+        std::tie(loader, watch) = make();
         loader->enqueue(std::string("/icons/red.png"), std::string("r"), true);
         loader->load();
         waiter->enqueue(std::string("/icons/red.png"), std::string("r"), true);
@@ -320,7 +366,9 @@ TEST_F(AssetLoaderTest, ADroppedLoaderReleasesItsWaiters)
 TEST_F(AssetLoaderTest, NullPathsAreRefused)
 {
     testsupport::LogCapture logs;
-    auto [loader, watch] = make();
+    AssetLoaderPtr loader;
+    std::shared_ptr<Watch> watch;
+    std::tie(loader, watch) = make();
     loader->enqueue(std::nullopt, std::string("x"));
     EXPECT_TRUE(logs.contains("cannot load a null url"));
     EXPECT_TRUE(loader->queue.empty());

@@ -88,7 +88,9 @@ TEST(ProgramEvents, ConstructorsSetTypeFlagsAndFieldsAndClonesCopyThem)
         auto copy = made->clone();
         ASSERT_NE(copy, nullptr);
         EXPECT_NE(copy.get(), made.get());
-        EXPECT_EQ(typeid(*copy), typeid(*made));
+        const Event& copied = *copy;
+        const Event& original = *made;
+        EXPECT_EQ(typeid(copied), typeid(original));
         for (const Event* e : {made.get(), copy.get()}) {
             EXPECT_EQ(e->type(), c.type);
             EXPECT_EQ(e->bubbles(), c.bubbles);

@@ -197,7 +197,6 @@ private:
     mutable bool _layoutDirty = true;
     bool _rasterDirty = true;
     display::BitmapDataPtr _raster;
-    double _rasterOffsetX = 0;
     uint64_t _rasterCount = 0;
 };
 

@@ -241,7 +241,8 @@ TEST_F(NodePanelsTest, EveryNodeTypeAnswersAPanelOfItsOwnBoundToItWithItsHandboo
         if (found->second.bound) {
             EXPECT_EQ(found->second.bound(*panel), node.get());
         } else {
-            EXPECT_EQ(typeid(*panel), typeid(PropertyLayout)) << "the bare frame";
+            const auto& shown = *panel;
+            EXPECT_EQ(typeid(shown), typeid(PropertyLayout)) << "the bare frame";
         }
         EXPECT_EQ(panel->vBox->numChildren(), 1) << "only the help button until the type's rows are built";
         EXPECT_EQ(panel->autoCenter, entry.type != "logic.components.View") << "the camera panel is not centred";
@@ -255,7 +256,8 @@ TEST_F(NodePanelsTest, TheBaseGivesTheBareFrameAndAPanelDoesNotKeepItsNodeAlive)
 {
     logic::Node plain;
     auto bare = plain.getPropertyUI();
-    EXPECT_EQ(typeid(*bare), typeid(PropertyLayout));
+    const auto& shown = *bare;
+    EXPECT_EQ(typeid(shown), typeid(PropertyLayout));
     EXPECT_EQ(bare->helpLink, "game-flow-pause-game");
 
     auto node = make(logic::triggers::Timer::TYPE);
