@@ -16,8 +16,7 @@ TEST_ENV = SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 generator = $$( [ -f $(1)/CMakeCache.txt ] || ! command -v ninja >/dev/null || echo "-G Ninja" )
 # The plain build carries no debug information (nothing reads it there; it costs a fifth of the compile time);
 # the sanitizer build keeps line tables, which its reports print. The sanitizer build is compiled with clang, in
-# about half the time GCC takes for the same instrumented code, so each half of CI also meets a second compiler's
-# warnings. The test programs' own sources are compiled there at -O0 (in less than half the time), the code they
+# 0.6 to 0.8 of the time GCC takes for the same instrumented code, and CI meets a second compiler's warnings. The test programs' own sources are compiled there at -O0 (in less than half the time), the code they
 # test at -O1 (see the README's test section).
 PLAIN_FLAGS = -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUARVEL_DEBUG_INFO=none
 ASAN_CC ?= clang
