@@ -23,9 +23,10 @@ ASAN_CC ?= clang
 ASAN_CXX ?= clang++
 ASAN_FLAGS = -DCMAKE_C_COMPILER=$(ASAN_CC) -DCMAKE_CXX_COMPILER=$(ASAN_CXX) -DCMAKE_BUILD_TYPE=Debug \
 	-DCMAKE_CXX_FLAGS="-O1" -DQUARVEL_TEST_OPT=-O0 -DQUARVEL_DEBUG_INFO=lines -DQUARVEL_SANITIZE=ON -DQUARVEL_BENCH=OFF
-# A build folder made with another compiler is made afresh (CMake keeps the compiler a folder was made with).
-fresh_for = [ ! -f $(1)/CMakeCache.txt ] || grep -qx "CMAKE_CXX_COMPILER:[A-Z]*=$$(command -v $(2))" \
-	$(1)/CMakeCache.txt || rm -rf $(1)
+# A build folder made with another compiler is made afresh (CMake keeps the compiler a folder was made with, as
+# given: a name or a path).
+fresh_for = made=$$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' $(1)/CMakeCache.txt 2>/dev/null); \
+	[ -z "$$made" ] || [ "$$(command -v "$$made")" = "$$(command -v $(2))" ] || rm -rf $(1)
 
 .PHONY: deps configure build run test test-plain test-asan bench fuzz format format-check clean
 
