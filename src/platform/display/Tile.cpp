@@ -56,6 +56,17 @@ void Tile::setY(double value)
     transformChanged();
 }
 
+void Tile::place(int id, double x, double y)
+{
+    const bool moved = x != _x || y != _y;
+    if (!moved && id == _id) return;
+    _id = id;
+    _x = x;
+    _y = y;
+    if (moved) _matrixDirty = true;
+    changed();
+}
+
 void Tile::setOriginX(double value)
 {
     if (value == _originX) return;

@@ -40,6 +40,8 @@ public:
     void setX(double value);
     double y() const { return _y; }
     void setY(double value);
+    // The id and the position at once, with one redraw notice for the three (a relabelled glyph).
+    void place(int id, double x, double y);
     // The pivot in the tile's own pixels: it lands on (x, y) and scaling and rotation turn about it.
     double originX() const { return _originX; }
     void setOriginX(double value);

@@ -64,12 +64,10 @@ bool takesTheSameTiles(const BitmapGlyph* a, const BitmapGlyph* b)
     return hasTile(*a) == hasTile(*b);
 }
 
-// Each setter marks the map for drawing; most of a counter's tiles keep their places.
+// One redraw notice per changed tile; most of a counter's tiles keep their places.
 void showTile(display::Tile& tile, int id, double x, double y)
 {
-    if (tile.id() != id) tile.setId(id);
-    if (tile.x() != x) tile.setX(x);
-    if (tile.y() != y) tile.setY(y);
+    tile.place(id, x, y);
 }
 
 // The next character of UTF-8 text; plain ASCII without the decoder's call.
@@ -137,7 +135,18 @@ void BitmapTextField::restyled()
 
 void BitmapTextField::setText(const std::string& text)
 {
-    if (text == _text) return;
+    // A counter's next number: while the last layout shows the current text, the characters that changed are
+    // swapped in place as the two texts are compared, and the text is not copied.
+    if (text.size() == _text.size() && _autoUpdate && !_pending && !_disposed && _layoutCurrent) {
+        const Relabel done = relabelChangedCharacters(text);
+        if (done == Relabel::UNCHANGED) return;
+        if (done == Relabel::DONE) {
+            ++_layoutCount;
+            return;
+        }
+    } else if (text == _text) {
+        return;
+    }
     _text = text;
     changed();
 }
@@ -228,41 +237,76 @@ void BitmapTextField::trimTiles(display::TileContainer& container, size_t count)
     }
 }
 
-bool BitmapTextField::relabelChangedCharacters()
+BitmapTextField::Relabel BitmapTextField::relabelChangedCharacters(std::string_view text)
 {
-    if (!_layoutCurrent || !_font || !_laidOutAscii || _text.size() != _laidOutText.size()) return false;
+    if (!_layoutCurrent || !_font || !_laidOutAscii || text.size() != _laidOutText.size()) return Relabel::FAILED;
     const BorderOffsets border = borderOffsetsOf(_borderStyle);
     const size_t placedCount = _placed.size();
     const auto& glyphTiles = _glyphs->tiles();
     const auto& borderTiles = _border->tiles();
-    if (glyphTiles.size() != placedCount || borderTiles.size() != border.count * placedCount) return false;
-    const double inv = _size > 0 ? 1.0 / _size : 0.0;
-    // Both texts are ASCII here, so byte k is character k. Each swap is whole (tiles, places and the record of
-    // what was laid out), so a character that cannot be swapped leaves a sound layout for the wider paths.
-    for (size_t k = 0; k < _text.size(); ++k) {
-        const char now = _text[k];
-        if (now == _laidOutText[k]) continue;
-        if (static_cast<unsigned char>(now) >= 0x80 || now == '\n') return false;
+    if (glyphTiles.size() != placedCount || borderTiles.size() != border.count * placedCount) return Relabel::FAILED;
+    // Moves the glyph's tiles; tells whether its picture now ends elsewhere (which may resize the map).
+    auto show = [&](Placed& p, size_t tile) {
+        const double right = p.inkRight, bottom = p.inkBottom;
+        noteInk(p);
+        showTile(*glyphTiles[tile], p.id, p.x, p.y);
+        if (border.count) {
+            const double inv = _size > 0 ? 1.0 / _size : 0.0;
+            for (size_t o = 0; o < border.count; ++o)
+                showTile(*borderTiles[o * placedCount + tile], p.id, p.x + border.offsets[o].first * _borderSize * inv,
+                         p.y + border.offsets[o].second * _borderSize * inv);
+        }
+        return p.inkRight != right || p.inkBottom != bottom;
+    };
+    // Both texts are ASCII here, so byte k is character k. A new advance on a one-line text moves the characters
+    // after it by the difference (the font's metrics are whole pixels, so the pen lands where a fresh layout's
+    // sum puts it). Each swap is whole (tiles, places, the record of what was laid out and the text), so a
+    // character that cannot be swapped leaves a sound layout of the text so far for the wider paths.
+    double shift = 0;
+    bool changed = false, inkMoved = false;
+    Relabel result = Relabel::DONE;
+    for (size_t k = 0; k < text.size(); ++k) {
+        const char now = text[k];
+        const int tile = _tileOfChar[k];
+        if (now == _laidOutText[k]) {
+            if (shift != 0 && tile >= 0) {
+                Placed& p = _placed[size_t(tile)];
+                p.originX += shift;
+                p.x = p.originX + _laidOut[k]->xOffset;
+                inkMoved |= show(p, size_t(tile));
+            }
+            continue;
+        }
+        changed = true;
+        if (static_cast<unsigned char>(now) >= 0x80 || now == '\n') {
+            result = Relabel::FAILED;
+            break;
+        }
         const BitmapGlyph* old = _laidOut[k];
         const BitmapGlyph* g = _font->glyph(char32_t(static_cast<unsigned char>(now)));
-        const int tile = _tileOfChar[k];
-        if (!g || tile < 0 || !hasTile(*g) || g->xAdvance != old->xAdvance) return false;
+        if (!g || tile < 0 || !hasTile(*g) || (g->xAdvance != old->xAdvance && _laidOutLines != 1)) {
+            result = Relabel::FAILED;
+            break;
+        }
         Placed& p = _placed[size_t(tile)];
         p.id = g->tileId;
+        p.originX += shift;
         p.x = p.originX + g->xOffset;
         p.y = p.originY + g->yOffset;
-        noteInk(p);
-        showTile(*glyphTiles[size_t(tile)], p.id, p.x, p.y);
-        for (size_t o = 0; o < border.count; ++o)
-            showTile(*borderTiles[o * placedCount + size_t(tile)], p.id,
-                     p.x + border.offsets[o].first * _borderSize * inv,
-                     p.y + border.offsets[o].second * _borderSize * inv);
+        inkMoved |= show(p, size_t(tile));
+        shift += g->xAdvance - old->xAdvance;
         _laidOut[k] = g;
         _laidOutText[k] = now;
+        _text[k] = now;
     }
-    // Same advances: the text keeps its size; the ink may not.
-    sizeTilemap();
-    return true;
+    if (!changed) return Relabel::UNCHANGED;
+    if (shift != 0) {
+        _widest += shift;
+        _textWidth = _widest * _size;
+    }
+    // The map holds the text's advance and its ink: only a change of either can resize it.
+    if (shift != 0 || inkMoved) sizeTilemap();
+    return result;
 }
 
 bool BitmapTextField::relabelInPlace()
@@ -314,6 +358,8 @@ bool BitmapTextField::relabelInPlace()
     }
     if (k != _laidOut.size()) return false;
     widest = std::max(widest, penX);
+    _widest = widest;
+    _laidOutLines = lines;
     _textWidth = widest * _size;
     _textHeight = lines * lineHeight * _size;
     _laidOutText = _text;
@@ -358,8 +404,11 @@ void BitmapTextField::sizeTilemap()
         bottom = std::max(bottom, p.inkBottom);
     }
     const double inkW = std::max(0.0, right * _size), inkH = std::max(0.0, bottom * _size);
-    _tilemap->setWidth(std::max(1.0, std::ceil(std::max(_textWidth, inkW) + left + extra)));
-    _tilemap->setHeight(std::max(1.0, std::ceil(std::max(_textHeight, inkH) + top + extra)));
+    // Whole pixels already: a size the map has is not set again (a counter's height never changes).
+    const double w = std::max(1.0, std::ceil(std::max(_textWidth, inkW) + left + extra));
+    const double h = std::max(1.0, std::ceil(std::max(_textHeight, inkH) + top + extra));
+    if (w != _tilemap->mapWidth()) _tilemap->setWidth(w);
+    if (h != _tilemap->mapHeight()) _tilemap->setHeight(h);
 }
 
 void BitmapTextField::layoutGlyphs()
@@ -367,7 +416,7 @@ void BitmapTextField::layoutGlyphs()
     ++_layoutCount;
     // A counter's new digits need the tiles the old ones had: they are relabelled and moved in place, and when
     // each keeps its neighbours where they were, only the changed ones are touched.
-    if (relabelChangedCharacters() || relabelInPlace()) return;
+    if (relabelChangedCharacters(_text) == Relabel::DONE || relabelInPlace()) return;
     _layoutCurrent = false;
     _laidOut.clear();
     _tileOfChar.clear();
@@ -407,6 +456,8 @@ void BitmapTextField::layoutGlyphs()
         penX += g->xAdvance;
     }
     widest = std::max(widest, penX);
+    _widest = widest;
+    _laidOutLines = lines;
     _textWidth = widest * _size;
     _textHeight = lines * lineHeight * _size;
 

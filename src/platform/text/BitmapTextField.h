@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform::text {
@@ -83,9 +84,12 @@ private:
     // with a picture where the one before it at its place had one: a counter's digits). False, with the tiles
     // possibly half changed, when it does not; a full layout follows then.
     bool relabelInPlace();
-    // The narrowest case of it: characters replaced by others of the same advance, each with a picture where the
-    // old one had one (a counter's next number). Only the changed characters are looked up and moved.
-    bool relabelChangedCharacters();
+    // The narrowest case of it: the last layout's characters replaced by those of `text` (as long), each with a
+    // picture where the old one had one (a counter's next number). Only the changed characters are looked up;
+    // only they, and on a one-line text those a changed advance moves, are touched. UNCHANGED when `text` is the
+    // laid-out text; FAILED when a character needs a wider path (the layout then shows the text up to it).
+    enum class Relabel { UNCHANGED, DONE, FAILED };
+    Relabel relabelChangedCharacters(std::string_view text);
     // Places the field's own tile map and its containers for the border style, and sizes it around the
     // laid-out glyphs and their border.
     void placeTilemap();
@@ -133,6 +137,9 @@ private:
     std::string _laidOutText;
     bool _laidOutAscii = false;
     bool _layoutCurrent = false;
+    // That layout's widest line (unscaled) and its number of lines.
+    double _widest = 0;
+    int _laidOutLines = 0;
     std::vector<std::shared_ptr<display::Tile>> _spareTiles;
     geom::ColorTransform _textColorXform;
     geom::ColorTransform _borderColorXform;

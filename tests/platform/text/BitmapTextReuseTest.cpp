@@ -148,7 +148,8 @@ std::vector<std::string> shown(const BitmapTextField& label)
 
 TEST(BitmapTextReuse, EachNewTextShowsWhatAFreshLabelOfItShows)
 {
-    // In the test font "A" and "&" take the same place on a line, "B" and "C" other ones, "Z" is missing.
+    // In the test font "A" and "&" take the same place on a line, "B" and "C" other ones, "Z" is missing; "C" is
+    // narrower than the others, so swapping it in or out moves what follows on its line (a counter's "4").
     auto font = miniFont();
     ASSERT_TRUE(font);
     struct Step {
@@ -157,16 +158,39 @@ TEST(BitmapTextReuse, EachNewTextShowsWhatAFreshLabelOfItShows)
         double size;
     };
     const Step steps[] = {
-        {"A&", TextBorderStyle::OUTLINE, 1},     {"&A", TextBorderStyle::OUTLINE, 1},
-        {"&&", TextBorderStyle::OUTLINE, 1},     {"AB", TextBorderStyle::OUTLINE, 1},
-        {"&B", TextBorderStyle::OUTLINE, 1},     {"&C", TextBorderStyle::OUTLINE, 1},
-        {"A\n&", TextBorderStyle::OUTLINE, 1},   {"&\nA", TextBorderStyle::OUTLINE, 1},
-        {"&\n\nA", TextBorderStyle::OUTLINE, 1}, {"AZ&", TextBorderStyle::OUTLINE, 1},
-        {"&ZA", TextBorderStyle::OUTLINE, 1},    {"&A&", TextBorderStyle::OUTLINE, 1},
-        {"A&A", TextBorderStyle::SHADOW, 1},     {"&A&", TextBorderStyle::SHADOW, 2},
-        {"A&A", TextBorderStyle::NONE, 2},       {"A & A", TextBorderStyle::NONE, 2},
-        {"& A &", TextBorderStyle::NONE, 2},     {"", TextBorderStyle::NONE, 2},
+        {"A&", TextBorderStyle::OUTLINE, 1},
+        {"&A", TextBorderStyle::OUTLINE, 1},
+        {"&&", TextBorderStyle::OUTLINE, 1},
+        {"AB", TextBorderStyle::OUTLINE, 1},
+        {"&B", TextBorderStyle::OUTLINE, 1},
+        {"&C", TextBorderStyle::OUTLINE, 1},
+        {"A\n&", TextBorderStyle::OUTLINE, 1},
+        {"&\nA", TextBorderStyle::OUTLINE, 1},
+        {"&\n\nA", TextBorderStyle::OUTLINE, 1},
+        {"AZ&", TextBorderStyle::OUTLINE, 1},
+        {"&ZA", TextBorderStyle::OUTLINE, 1},
+        {"&A&", TextBorderStyle::OUTLINE, 1},
+        {"A&A", TextBorderStyle::SHADOW, 1},
+        {"&A&", TextBorderStyle::SHADOW, 2},
+        {"A&A", TextBorderStyle::NONE, 2},
+        {"A & A", TextBorderStyle::NONE, 2},
+        {"& A &", TextBorderStyle::NONE, 2},
+        {"", TextBorderStyle::NONE, 2},
         {"&", TextBorderStyle::NONE, 2},
+        {"ABA&", TextBorderStyle::OUTLINE, 1},
+        {"ACA&", TextBorderStyle::OUTLINE, 1},
+        {"ACC&", TextBorderStyle::OUTLINE, 1},
+        {"BAB&", TextBorderStyle::OUTLINE, 1},
+        {"BABC", TextBorderStyle::SHADOW, 2},
+        {"CZ A", TextBorderStyle::SHADOW, 2},
+        {"AZ C", TextBorderStyle::SHADOW, 2},
+        {"C A\nBC", TextBorderStyle::SHADOW, 2},
+        {"B A\nCB", TextBorderStyle::SHADOW, 2},
+        {"B A\nCC", TextBorderStyle::SHADOW, 2},
+        {"CCAZ&", TextBorderStyle::NONE, 1},
+        {"AC\xC3\xA9"
+         "B",
+         TextBorderStyle::NONE, 1},
     };
     auto label = BitmapTextField::create(font, "");
     for (const auto& step : steps) {
