@@ -391,6 +391,28 @@ struct Renderer::Impl {
         return true;
     }
 
+    // A raster that is one opaque filled rectangle in transparent black (a page's background band), drawn
+    // unsmoothed and unturned: only its rectangle can change the target, and every pixel there samples the one
+    // colour, so the rectangle alone is drawn from a one-texel texture of it. On a software rasteriser that
+    // spares reading a texture as large as the rectangle for every pixel. Not when an alpha offset would light
+    // the transparent texels, or when a pixel centre falls on a texel edge (there nearest sampling picks by
+    // rounding noise). True when it was drawn so.
+    bool drawSolidArea(TextureCache::Entry& e, const geom::Matrix& toTarget, const RenderState& state)
+    {
+        if (e.solidWidth <= 0 || e.solidHeight <= 0 || !isPixelAligned(toTarget)) return false;
+        if (!(state.colorTransform.alphaOffset <= 0)) return false;
+        QuadInstance quad =
+            makeQuad(toTarget, e.solidX, e.solidY, e.solidWidth, e.solidHeight, 0, 0, 1, 1, state.colorTransform);
+        quad.straight = -1;
+        for (float m : quad.mult)
+            if (!std::isfinite(m)) return false;
+        if (!atlasSamplesAlike(toTarget, quad, e.solidX, e.solidY)) return false;
+        const GLuint texel = cache.solidTexture(e);
+        if (!texel) return false;
+        batch.add(texel, false, state.blendMode, quad);
+        return true;
+    }
+
     // Starts drawing into the bound framebuffer of `width` x `height`.
     void beginTarget(int width, int height)
     {
@@ -785,7 +807,7 @@ void Renderer::drawGraphics(Graphics& graphics, const RenderState& state)
 
     geom::Matrix toTarget =
         m * geom::Matrix(1 / sx, 0, 0, 1 / sy, 0, 0) * geom::Matrix(1, 0, 0, 1, entry->offsetX, entry->offsetY);
-    if (d.drawAsClear(*entry, toTarget, state)) return;
+    if (d.drawAsClear(*entry, toTarget, state) || d.drawSolidArea(*entry, toTarget, state)) return;
     bool smooth = !isPixelAligned(toTarget);
     for (const auto& piece : entry->pieces) {
         geom::Rectangle whole(piece.x, piece.y, piece.width, piece.height);

@@ -13,7 +13,7 @@ constexpr uint64_t KEEP_UNUSED_FRAMES = 120;
 constexpr int GUTTER = 1;
 
 // Records in `e` the rectangle of `pixels` that holds one opaque colour when every other pixel is fully
-// transparent (a filled rectangle); leaves it empty otherwise. Stops at the first pixel that rules it out.
+// transparent black (a filled rectangle); leaves it empty otherwise. Stops at the first pixel that rules it out.
 void findSolidArea(TextureCache::Entry& e, const uint32_t* pixels, int width, int height, int stride)
 {
     e.solidX = e.solidY = e.solidWidth = e.solidHeight = 0;
@@ -23,7 +23,8 @@ void findSolidArea(TextureCache::Entry& e, const uint32_t* pixels, int width, in
     for (int y = 0; y < height; ++y) {
         const uint32_t* row = pixels + size_t(y) * size_t(stride);
         int x = 0;
-        while (x < width && (row[x] >> 24) == 0) ++x;
+        while (x < width && row[x] == 0) ++x;
+        if (x < width && (row[x] >> 24) == 0) return;
         if (x == width) {
             if (top >= 0 && bottom < 0) bottom = y;
             continue;
@@ -42,7 +43,7 @@ void findSolidArea(TextureCache::Entry& e, const uint32_t* pixels, int width, in
         while (end < right && row[end] == color) ++end;
         if (end != right) return;
         for (int rest = right; rest < width; ++rest)
-            if ((row[rest] >> 24) != 0) return;
+            if (row[rest] != 0) return;
     }
     if (top < 0) return;
     if (bottom < 0) bottom = height;
@@ -124,6 +125,16 @@ TextureCache::Entry& TextureCache::store(const void* owner, uint64_t version, co
     e.height = height;
     storeInPieces(e, pixels, width, height, stride);
     return e;
+}
+
+GLuint TextureCache::solidTexture(Entry& e)
+{
+    if (e.solidWidth <= 0 || e.solidHeight <= 0) return 0;
+    if (!e.solidTexel.id() || e.solidTexelColor != e.solidColor) {
+        e.solidTexel.upload(&e.solidColor, 1, 1, 1);
+        e.solidTexelColor = e.solidColor;
+    }
+    return e.solidTexel.id();
 }
 
 const std::vector<TextureCache::Piece>& TextureCache::ownPieces(Entry& e, const uint32_t* pixels, int stride)
@@ -277,6 +288,7 @@ void TextureCache::abandon()
 {
     for (auto& [owner, e] : _entries) {
         for (auto& piece : e.pieces) piece.texture.abandon();
+        e.solidTexel.abandon();
     }
     for (auto& p : _pages) p.texture.abandon();
     _entries.clear();

@@ -63,6 +63,9 @@ public:
         int solidWidth = 0;
         int solidHeight = 0;
         uint32_t solidColor = 0;
+        // One texel of that colour (see solidTexture), and the colour it holds.
+        GlTexture solidTexel;
+        uint32_t solidTexelColor = 0;
     };
 
     TextureCache() = default;
@@ -83,6 +86,11 @@ public:
     // The entry's own textures, uploaded from `pixels` (`stride` pixels a row, the stored content) when the
     // image so far lives in the atlas only.
     const std::vector<Piece>& ownPieces(Entry& e, const uint32_t* pixels, int stride);
+
+    // A one-texel texture of the entry's solid colour (0 when it has no solid area): its solid area drawn from it
+    // shows the same texels as from the whole image, without reading a texture the size of the area. Made on
+    // first asking and kept with the entry; as an aid to the entry's own upload it is not counted in uploads().
+    GLuint solidTexture(Entry& e);
 
     // Called once per rendered frame: drops entries whose owner is gone or that were not used for a while.
     void endFrame();

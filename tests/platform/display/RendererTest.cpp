@@ -154,6 +154,63 @@ TEST_F(RendererTest, BlendModesCombineSourceAndDestinationPerChannel)
     }
 }
 
+TEST_F(RendererTest, AFilledRectangleShowsWhatABitmapOfItsRasterShows)
+{
+    // A filled rectangle's raster is its colour inside a transparent pixel all round; drawn unturned it comes
+    // from a texel of its colour. Each case draws it over a pattern and compares every pixel with a bitmap of
+    // those raster pixels drawn the same way (half-pixel places and alpha offsets take the raster's own texture).
+    struct Case {
+        const char* name;
+        double x, y;
+        ColorTransform ct;
+        double alpha;
+        BlendMode mode;
+    };
+    const Case cases[] = {
+        {"whole pixels", 10, 8, {}, 1, BlendMode::NORMAL},
+        {"between pixels", 10.25, 8.6, {}, 1, BlendMode::NORMAL},
+        {"translucent, as a page's band", 10.75, 8.3, {}, 0.45, BlendMode::NORMAL},
+        {"on half pixels", 10.5, 8.5, {}, 0.45, BlendMode::NORMAL},
+        {"tinted", 9.4, 7, {0.5, 1, 0.25, 1, 0, 30, 0, 0}, 1, BlendMode::NORMAL},
+        {"an alpha offset lights the transparent edge", 10.2, 8, {1, 1, 1, 0.5, 0, 0, 0, 60}, 1, BlendMode::NORMAL},
+        {"multiplied", 10.3, 8, {}, 0.7, BlendMode::MULTIPLY},
+        {"screened", 10, 8.2, {}, 1, BlendMode::SCREEN},
+    };
+    // The pattern under both: every pixel another colour, so a pixel drawn over by mistake shows.
+    auto pattern = BitmapData::create(W, H, false, 0);
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x)
+            pattern->setPixel32(x, y, 0xFF000000u | uint32_t(x * 4) << 16 | uint32_t(y * 5) << 8 | 0x60);
+    constexpr int RW = 20, RH = 14;
+    constexpr uint32_t COLOR = 0xFFC03080;
+    auto raster = BitmapData::create(RW + 2, RH + 2, true, 0);
+    raster->fillRect(Rectangle(1, 1, RW, RH), COLOR);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto draw = [&](DisplayObjectPtr object, double x, double y) {
+            stage->removeChildren();
+            stage->addChild(Bitmap::create(pattern));
+            object->setX(x);
+            object->setY(y);
+            object->setColorTransform(c.ct);
+            object->setAlpha(c.alpha);
+            object->setBlendMode(c.mode);
+            stage->addChild(object);
+            return frame();
+        };
+        auto shape = Shape::create();
+        shape->graphics()->beginFill(COLOR & 0xFFFFFF);
+        shape->graphics()->drawRect(0, 0, RW, RH);
+        const auto shown = draw(shape, c.x, c.y);
+        const auto expected = draw(Bitmap::create(raster), c.x - 1, c.y - 1);
+        int differing = 0;
+        for (size_t i = 0; i < shown.size(); ++i)
+            if (shown[i] != expected[i]) ++differing;
+        EXPECT_EQ(differing, 0);
+        EXPECT_NE(shown, draw(Bitmap::create(pattern), 0, 0)) << "the rectangle shows";
+    }
+}
+
 TEST_F(RendererTest, ChildrenDrawInIndexOrderAndHiddenOnesNotAtAll)
 {
     auto bottom = solid(20, 20, 0xFFFF0000);
