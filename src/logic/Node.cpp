@@ -43,6 +43,14 @@ int storedCount(const Json::Value* v)
     if (v->is_number() || v->is_string() || v->is_boolean()) return Json::toInt(*v);
     return 0;
 }
+
+// Kept out of evaluateOutputs, which every signal passes through: its text work would weigh on every call.
+[[gnu::cold, gnu::noinline]] void logNoOutput(const Node& node, int outputIndex)
+{
+    QLOG("ERROR: no output for index:", outputIndex, " in node:", node.toString());
+    QLOG("available output ports:");
+    for (const auto& p : node.outputs) QLOG("    ->", p->toString());
+}
 } // namespace
 
 Node::~Node() = default;
@@ -195,35 +203,39 @@ void Node::evaluateOutputs(const EntityPtr& entity, int value, int outputIndex)
 {
     // Output 0 while nothing changed since its route was taken and nothing is lit: the route alone.
     if (outputIndex == 0 && _routeAt == LinkList::changes() && !app::Builder::live) {
-        // One call level per hop either way, so the nesting limit is reached long before the stack's end.
+        // One call level per hop either way, so the nesting limit is reached long before the stack's end. An
+        // output without links reaches no one: only a flow at that limit still enters the walk, which cuts it.
         if (_routeCount == 1)
             sendOnRoute(entity, value);
-        else
+        else if (_routeCount != 0 || Delivery::depth() >= Delivery::MAX_DEPTH)
             deliver(*_routePort, entity, value, this);
         return;
     }
-    if (outputIndex < 0 || outputIndex >= static_cast<int>(outputs.size())) {
-        QLOG("ERROR: no output for index:", outputIndex, " in node:", toString());
-        QLOG("available output ports:");
-        for (const auto& p : outputs) QLOG("    ->", p->toString());
-        return;
-    }
-    Port* port = outputs[static_cast<size_t>(outputIndex)].get();
-    if (app::Builder::live && isOnStage()) {
-        _selected = true;
-        indicateSelected(true);
-        for (const auto& link : port->links) {
-            link->highlight = true;
-            link->indicate(value);
-            link->render(false);
-            LiveMode::enableLink(link.get());
+    // Every other case out of line, so that the route's path above saves no registers.
+    [&]() __attribute__((noinline))
+    {
+        if (outputIndex < 0 || outputIndex >= static_cast<int>(outputs.size())) {
+            logNoOutput(*this, outputIndex);
+            return;
         }
+        Port* port = outputs[static_cast<size_t>(outputIndex)].get();
+        if (app::Builder::live && isOnStage()) {
+            _selected = true;
+            indicateSelected(true);
+            for (const auto& link : port->links) {
+                link->highlight = true;
+                link->indicate(value);
+                link->render(false);
+                LiveMode::enableLink(link.get());
+            }
+        }
+        if (outputIndex == 0 && !app::Builder::live) takeRoute();
+        if (outputIndex == 0 && _routeCount == 1 && !app::Builder::live)
+            sendOnRoute(entity, value);
+        else
+            deliver(*port, entity, value, this);
     }
-    if (outputIndex == 0 && !app::Builder::live) takeRoute();
-    if (outputIndex == 0 && _routeCount == 1 && !app::Builder::live)
-        sendOnRoute(entity, value);
-    else
-        deliver(*port, entity, value, this);
+    ();
 }
 
 void Node::takeRoute() const

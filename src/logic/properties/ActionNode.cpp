@@ -6,39 +6,11 @@
 #include "platform/runtime/Log.h"
 #include "sim/NapePhysics.h"
 
-#include <typeinfo>
-
 namespace logic::properties {
 
 core::EntityClass* ActionNode::entityClassOf() const
 {
     return dynamic_cast<core::EntityClass*>(entityClass);
-}
-
-// Signals reach these for every entity of every frame: the exact types take the cheap type comparison, anything
-// derived from them the full cast.
-core::Entity* ActionNode::entityOf(const EntityPtr& entity)
-{
-    core::IEntity* e = entity.get();
-    if (!e) return nullptr;
-    if (typeid(*e) == typeid(core::Entity)) return static_cast<core::Entity*>(e);
-    return dynamic_cast<core::Entity*>(e);
-}
-
-sim::NapePhysics* ActionNode::asNape(core::IPhysics* physics)
-{
-    if (!physics) return nullptr;
-    if (typeid(*physics) == typeid(sim::NapePhysics)) return static_cast<sim::NapePhysics*>(physics);
-    return dynamic_cast<sim::NapePhysics*>(physics);
-}
-
-core::IPhysics* ActionNode::physicsOf(core::IEntity& entity)
-{
-    core::IPhysics* physics = entity.physics.get();
-    if (!physics) return nullptr;
-    // A body object whose engine body is gone (released, or never built) is no body to act on.
-    if (auto* nape = asNape(physics); nape && !nape->body) return nullptr;
-    return physics;
 }
 
 sim::NapePhysics* ActionNode::napeOf(core::IEntity& entity)

@@ -8,22 +8,19 @@
 // behaviour needs it), initNode(host, data, inputs, outputs), serializable(data, keys), then its registrations
 // (registerForReset for per-entity state, makeDynamic for nodes that move, turn, resize, fade or animate).
 
+#include "core/Entity.h"
 #include "logic/Node.h"
+#include "sim/NapePhysics.h"
 
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 namespace core {
-class Entity;
 class EntityClass;
-class IEntity;
-class IPhysics;
 } // namespace core
 namespace platform::physics {
 class Body;
-}
-namespace sim {
-class NapePhysics;
 }
 
 namespace logic::properties {
@@ -55,5 +52,31 @@ protected:
     // Sets the class's dynamicRender flag and passes it on to its child classes.
     void makeDynamic();
 };
+
+// Signals reach these for every entity of every frame, so they are inline: the exact types take the cheap type
+// comparison, anything derived from them the full cast.
+inline core::Entity* ActionNode::entityOf(const EntityPtr& entity)
+{
+    core::IEntity* e = entity.get();
+    if (!e) return nullptr;
+    if (typeid(*e) == typeid(core::Entity)) return static_cast<core::Entity*>(e);
+    return dynamic_cast<core::Entity*>(e);
+}
+
+inline sim::NapePhysics* ActionNode::asNape(core::IPhysics* physics)
+{
+    if (!physics) return nullptr;
+    if (typeid(*physics) == typeid(sim::NapePhysics)) return static_cast<sim::NapePhysics*>(physics);
+    return dynamic_cast<sim::NapePhysics*>(physics);
+}
+
+inline core::IPhysics* ActionNode::physicsOf(core::IEntity& entity)
+{
+    core::IPhysics* physics = entity.physics.get();
+    if (!physics) return nullptr;
+    // A body object whose engine body is gone (released, or never built) is no body to act on.
+    if (auto* nape = asNape(physics); nape && !nape->body) return nullptr;
+    return physics;
+}
 
 } // namespace logic::properties
