@@ -7,14 +7,6 @@
 
 namespace render {
 
-size_t Layer::find(const core::IEntity* entity) const
-{
-    const size_t mask = _slots.size() - 1;
-    size_t i = home(entity);
-    while (_slots[i] && _slots[i] != entity) i = (i + 1) & mask;
-    return i;
-}
-
 void Layer::grow()
 {
     std::vector<const core::IEntity*> old = std::move(_slots);

@@ -28,8 +28,15 @@ public:
     std::vector<core::IEntity*> entityArray;
 
 private:
-    // The slot holding `entity`, or the empty slot where it would go.
-    size_t find(const core::IEntity* entity) const;
+    // The slot holding `entity`, or the empty slot where it would go. Inline: every move of an entity asks
+    // whether it is already marked.
+    size_t find(const core::IEntity* entity) const
+    {
+        const size_t mask = _slots.size() - 1;
+        size_t i = home(entity);
+        while (_slots[i] && _slots[i] != entity) i = (i + 1) & mask;
+        return i;
+    }
     size_t home(const core::IEntity* entity) const
     {
         return size_t((reinterpret_cast<uintptr_t>(entity) >> 4) * 0x9E3779B97F4A7C15ull >> 16) & (_slots.size() - 1);

@@ -148,7 +148,8 @@ void SceneGraph::markMoved(core::IEntity& entity, int layerKey)
         update(entity, layerKey);
         return;
     }
-    _moved.add(entity);
+    // Most moves are of an entity already marked this frame: the look-up alone.
+    if (!_moved.has(entity)) _moved.add(entity);
 }
 
 void SceneGraph::updateMoved()
