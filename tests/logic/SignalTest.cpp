@@ -271,5 +271,33 @@ TEST_F(SignalTest, ChainOfTwoThousandDeliversFully)
     EXPECT_EQ(hits()[0], (Hit{"end", 77, 0, 1}));
 }
 
+TEST_F(SignalTest, AnOutputWithoutLinksStillCountsTowardTheNestingLimit)
+{
+    // The chain's last node sends on an output without links. Each chain gets two flows: the first takes the
+    // nodes' routes, the second goes by them.
+    const struct {
+        int length;
+        int cutsPerFlow;
+    } cases[] = {{logic::Delivery::MAX_DEPTH, 0}, {logic::Delivery::MAX_DEPTH + 1, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.length);
+        cls->cleanupBehaviors();
+        Value nodes = Value::array();
+        Value links = Value::array();
+        for (int i = 0; i < c.length; ++i) {
+            nodes.push_back(node("test.Pass", "n" + std::to_string(i), i, 0));
+            if (i) links.push_back(link("n" + std::to_string(i - 1), 0, "n" + std::to_string(i), 0));
+        }
+        read(graph(nodes, links));
+        testsupport::LogCapture logs;
+        int cut = logic::Delivery::cutFlows();
+        byId("n0")->evaluate(entity, 1, 0);
+        byId("n0")->evaluate(entity, 2, 0);
+        EXPECT_EQ(logic::Delivery::cutFlows(), cut + 2 * c.cutsPerFlow);
+        EXPECT_EQ(logic::Delivery::depth(), 0);
+        EXPECT_FALSE(logic::Delivery::abandoned());
+    }
+}
+
 } // namespace
 } // namespace graphtest
