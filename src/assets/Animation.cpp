@@ -1,5 +1,6 @@
 #include "assets/Animation.h"
 
+#include "assets/SlotAllocator.h"
 #include "assets/SpliceIndex.h"
 #include "platform/display/Tileset.h"
 #include "platform/geom/Rectangle.h"
@@ -77,7 +78,9 @@ void Animation::reset()
 
 std::shared_ptr<Animation> Animation::clone() const
 {
-    auto copy = std::make_shared<Animation>(_name, data->delay);
+    // The clones that entities play come from the slot store, so that consecutive entities' animations lie
+    // together for the frame tick.
+    auto copy = std::allocate_shared<Animation>(SlotAllocator<Animation>(), _name, data->delay);
     copy->loop = loop;
     copy->data = data;
     return copy;

@@ -2,6 +2,7 @@
 
 #include "app/Builder.h"
 #include "app/Grid.h"
+#include "assets/SlotAllocator.h"
 #include "core/IEntity.h"
 #include "core/IEntityClass.h"
 #include "core/Perms.h"
@@ -54,7 +55,8 @@ Json::Value number(double value)
 
 std::shared_ptr<Image> Image::create(BitmapDataPtr bitmap, AnimationMap animations)
 {
-    return std::make_shared<Image>(std::move(bitmap), std::move(animations));
+    // From the slot store, so that the images of consecutive entities lie together for the frame tick.
+    return std::allocate_shared<Image>(SlotAllocator<Image>(), std::move(bitmap), std::move(animations));
 }
 
 Image::Image(BitmapDataPtr bitmap, AnimationMap animationMap)
