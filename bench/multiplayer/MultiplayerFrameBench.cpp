@@ -1,10 +1,11 @@
 // A processed frame of a level played with three linked peers against the same frame without a multiplayer
-// controller. The level holds 50 shared crates and this player's 2 heroes, falling under gravity (so every body
-// is awake and sent), and the 2 heroes of each peer; the classes carry the graphs of the multiplayer tests'
-// game (keys, pointer and clicks on the heroes, a key into a shared value on the crates). This player is the host:
-// every 0.1 s it sends the states of the crates and its heroes, every 2 s a ping, and every 0.1 s each peer's state of
-// its 2 heroes arrives from the page. Without the controller the same entities think and step, and nothing is sent or
-// received. Goal: at most 1.15 times the frame without the controller.
+// controller. The level holds 50 shared crates and this player's 2 heroes, all kept awake (so every body is stepped
+// on both sides and every state tick sends all of them), and the 2 heroes of each peer; the classes carry the graphs
+// of the multiplayer tests' game (keys, pointer and clicks on the heroes, a key into a shared value on the crates).
+// This player is the host: every 0.1 s it sends the states of the crates and its heroes, every 2 s a ping, and every
+// 0.1 s each peer's state of its 2 heroes arrives from the page and moves them. Without the controller the same
+// entities think and step, and nothing is sent or received. Goal: at most 1.15 times the frame without the
+// controller.
 
 #include "app/Builder.h"
 #include "app/Grid.h"
@@ -20,6 +21,7 @@
 #include "platform/display/Stage.h"
 #include "platform/events/Event.h"
 #include "platform/net/ExternalInterface.h"
+#include "platform/physics/Space.h"
 #include "platform/runtime/Base64.h"
 #include "platform/runtime/Json.h"
 #include "platform/runtime/Log.h"
@@ -32,12 +34,14 @@
 #include "server/PeerMsgState.h"
 #include "server/RESTClientEvent.h"
 #include "server/SignalServer.h"
+#include "sim/NapeSim.h"
 #include "support/RatioMain.h"
 #include "util/NetworkRegistry.h"
 #include "util/ReplicationPolicy.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -111,8 +115,6 @@ struct Session {
         world->removeEventListener(platform::events::Event::ENTER_FRAME, world.get(), &game::World::think);
         world->user = std::make_shared<model::User>();
         world->quarvelVersion = 2;
-        // Falling, the bodies never come to rest and sleep, so every state tick sends all of them.
-        world->gravityY = 20;
         stage->addChild(world);
         app::registerNodeTypes();
         classes = {makeClass(*world, IMP, "Imp", util::ReplicationPolicy::Pawn),
@@ -146,6 +148,9 @@ struct Session {
         level->reset(true);
         logic::Node::resetAll(false);
         world->play();
+        // Nothing sleeps, on either side: every crate and hero is awake, so each state tick of the host sends all
+        // 52 of them, and the same bodies are stepped with and without the controller.
+        std::static_pointer_cast<sim::NapeSim>(level->get_simulator())->space->setSleepTime(INFINITY);
 
         // Connected, linked to the three peers (each shows its 2 heroes here), and the host.
         mpc->peerController = server::PeerController::create({});
@@ -157,18 +162,20 @@ struct Session {
             std::fprintf(stderr, "the benchmark's session did not come together\n");
             std::abort();
         }
-        // What each peer sends every 0.1 s: the state of its two heroes.
+        // What each peer sends every 0.1 s: the state of its two heroes, which step between two places of their
+        // own, clear of the others', so that each applied state moves them.
         platform::serial::ObjectIds ids;
-        for (size_t i = 0; i < PEERS.size(); ++i) {
-            auto state = server::PeerMsgState::create(500, ids);
-            // Each peer's heroes somewhere of their own, clear of the others.
-            state.appendEntry(10, 300 + static_cast<int>(i) * 64, 40, 1.5, -2.0, 0);
-            state.appendEntry(11, 300 + static_cast<int>(i) * 64, 120, -1.5, 0.5, 0);
-            auto msg = server::PeerMsg::create(server::PeerMsg::ENTITY_STATE, LEVEL_ID, ids);
-            msg.data = platform::serial::Serializer(ids).serialize(state);
-            auto bytes = platform::serial::Serializer(ids).serialize(msg);
-            texts.push_back(platform::runtime::Base64::encode(std::string(bytes.begin(), bytes.end())));
-        }
+        for (int step = 0; step < 2; ++step)
+            for (size_t i = 0; i < PEERS.size(); ++i) {
+                auto state = server::PeerMsgState::create(500, ids);
+                int x = 300 + static_cast<int>(i) * 64 + step * 8;
+                state.appendEntry(10, x, 40, 0, 0, 0);
+                state.appendEntry(11, x, 120, 0, 0, 0);
+                auto msg = server::PeerMsg::create(server::PeerMsg::ENTITY_STATE, LEVEL_ID, ids);
+                msg.data = platform::serial::Serializer(ids).serialize(state);
+                auto bytes = platform::serial::Serializer(ids).serialize(msg);
+                texts.push_back(platform::runtime::Base64::encode(std::string(bytes.begin(), bytes.end())));
+            }
     }
 
     static Value entityRecord(int id, int cls, int gx, int gy)
@@ -181,8 +188,10 @@ struct Session {
     {
         world->multiplayer = multiplayer ? mpc : nullptr;
         platform::app::Clock::advanceManual(FRAME_MS);
-        if (multiplayer && ++counter % 3 == 0)
-            for (size_t i = 0; i < PEERS.size(); ++i) mpc->peerController->onPeerMsg(texts[i], PEERS[i]);
+        if (multiplayer && ++counter % 3 == 0) {
+            size_t step = (counter / 3) % 2 * PEERS.size();
+            for (size_t i = 0; i < PEERS.size(); ++i) mpc->peerController->onPeerMsg(texts[step + i], PEERS[i]);
+        }
         platform::events::Event enterFrame(platform::events::Event::ENTER_FRAME);
         world->think(enterFrame);
     }
@@ -215,6 +224,7 @@ void BM_FrameWithoutController(benchmark::State& bench)
     auto& s = session();
     for (auto _ : bench) s.frame(false);
 }
+
 BENCHMARK(BM_FrameWithoutController);
 
 } // namespace

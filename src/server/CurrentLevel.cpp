@@ -1,5 +1,6 @@
 #include "server/CurrentLevel.h"
 
+#include "core/GameAccess.h"
 #include "core/IEntityLevel.h"
 #include "game/ILevel.h"
 #include "game/IWorld.h"
@@ -8,8 +9,8 @@ namespace server {
 
 std::optional<int> CurrentLevel::id()
 {
-    auto* world = game::IWorld::get_current();
-    auto* level = world ? dynamic_cast<core::IEntityLevel*>(world->get_level()) : nullptr;
+    // The level's cross-cast is kept by GameAccess: every message sent or received asks for it.
+    auto* level = core::GameAccess::entityLevel();
     if (!level) return std::nullopt;
     return level->get_id();
 }

@@ -89,7 +89,9 @@ void HostController::disconnect()
 
 bool HostController::get_isHost() const
 {
-    return fsm->inState({Host::CLASS()});
+    // Asked for every message sent: the list is made once.
+    static const std::vector<const model::StateClass*> states{Host::CLASS()};
+    return fsm->inState(states);
 }
 
 void HostController::sendBare(int kind, const std::string* peer)

@@ -19,6 +19,8 @@ namespace server {
 
 namespace {
 
+using platform::serial::Bytes;
+
 HostController* hostOwner(const std::any& owner)
 {
     auto* const* host = std::any_cast<HostController*>(&owner);
@@ -32,7 +34,7 @@ std::shared_ptr<IMultiplayerController> electionController()
 }
 
 // Broadcasts the entity states the registry lists (the shared entities only for the host), unless none of
-// them has anything to send.
+// them has anything to send. The payload and envelope are made afresh each tick in room kept from the last one.
 void sendEntityStates(bool withShared)
 {
     auto mpc = electionController();
@@ -40,11 +42,16 @@ void sendEntityStates(bool withShared)
     auto& registry = util::NetworkRegistry::get_instance();
     if (registry.pawnEntities.empty() && (!withShared || registry.sharedEntities.empty())) return;
     auto& ids = mpc->objectIds();
-    auto msg = PeerMsg::create(PeerMsg::ENTITY_STATE, CurrentLevel::id().value_or(0), ids);
-    auto payload = PeerMsgState::create(game::World::frame, withShared ? &registry.sharedEntities : nullptr,
-                                        registry.pawnEntities, ids);
+    thread_local PeerMsgState payload;
+    thread_local PeerMsg msg;
+    // The envelope's id first, then the payload's, as when both are made.
+    msg.uid = ids.next();
+    msg.msgType = PeerMsg::ENTITY_STATE;
+    msg.levelId = CurrentLevel::id().value_or(0);
+    payload.uid = ids.next();
+    payload.fill(game::World::frame, withShared ? &registry.sharedEntities : nullptr, registry.pawnEntities);
     if (payload.eid.empty()) return;
-    msg.data = platform::serial::Serializer(ids).serialize(payload);
+    msg.data = platform::serial::Serializer(ids).serialize(payload, msg.data ? std::move(*msg.data) : Bytes());
     mpc->broadcast(msg, PeerMsg::deliveryFlag(PeerMsg::ENTITY_STATE));
 }
 

@@ -78,7 +78,9 @@ int MultiplayerController::levelIdForSend() const
 
 bool MultiplayerController::isConnected() const
 {
-    return fsm->inState({Connected::CLASS()});
+    // Asked for every message sent: the list is made once.
+    static const std::vector<const model::StateClass*> states{Connected::CLASS()};
+    return fsm->inState(states);
 }
 
 void MultiplayerController::think()
@@ -95,7 +97,9 @@ void MultiplayerController::think()
     }
     stateAccumulator += delta;
     if (stateAccumulator < HostController::STATE_DELAY_SECONDS) return;
-    std::vector<std::string> peers;
+    // The peers are listed first: applying a state may take a peer's buffer away. The list keeps its room.
+    auto& peers = _tickPeers;
+    peers.clear();
     for (const auto& [peer, ring] : jitterBuffers) peers.push_back(peer);
     for (const auto& peer : peers) {
         auto ring = jitterBuffers.find(peer);
@@ -248,9 +252,24 @@ void MultiplayerController::handleStateUpdate(const PeerMsgState& state, const s
         QLOG("ERROR: state from a peer without a link buffer dropped:", peer);
         return;
     }
-    lastPeerFrame[peer] = state.f;
-    lastPeerTime[peer] = game::World::frame;
-    ring->second.push(std::make_shared<PeerMsgState>(state));
+    if (last != lastPeerFrame.end())
+        last->second = state.f;
+    else
+        lastPeerFrame.emplace(peer, state.f);
+    if (time != lastPeerTime.end())
+        time->second = game::World::frame;
+    else
+        lastPeerTime.emplace(peer, game::World::frame);
+    StateRing& queue = ring->second;
+    if (queue.get_cap() > 0) {
+        // The state the push drops lends its room to the new one, unless something still holds it.
+        auto& slot = queue.nextSlot();
+        if (slot && slot.use_count() == 1)
+            *slot = state;
+        else
+            slot = std::make_shared<PeerMsgState>(state);
+        queue.push(slot);
+    }
     util::NetworkDebugDraw::get_instance()->stateIn(peer);
 }
 

@@ -126,6 +126,7 @@ private:
     void resetJitter(const std::string& peer);
 
     platform::serial::ObjectIds* _ids;
+    std::vector<std::string> _tickPeers;
     // The SPAWN envelope of each local run-time pawn by its id, to take it out of dynamicSpawnList.
     std::map<int, platform::serial::Bytes> _spawnEnvelopes;
 };

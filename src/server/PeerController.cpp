@@ -117,18 +117,40 @@ void PeerController::think(double dt)
 
 void PeerController::sendPeerMsg(const PeerMsg& msg, bool flag, const std::optional<std::string>& peer)
 {
-    sendSerializedPeerMsg(platform::serial::Serializer(*objectIds).serialize(msg), flag, peer);
+    if (_sending) {
+        sendSerializedPeerMsg(platform::serial::Serializer(*objectIds).serialize(msg), flag, peer);
+        return;
+    }
+    _sendBytes = platform::serial::Serializer(*objectIds).serialize(msg, std::move(_sendBytes));
+    sendSerializedPeerMsg(_sendBytes, flag, peer);
 }
 
 void PeerController::sendSerializedPeerMsg(const platform::serial::Bytes& bytes, bool flag,
                                            const std::optional<std::string>& peer)
 {
     if (!ExternalInterface::available()) return;
-    std::string text = platform::serial::TextForm::encode(bytes);
-    if (peer)
-        ExternalInterface::call("rtcXirsys.sendP2P", {text, *peer, flag});
-    else
-        ExternalInterface::call("rtcXirsys.broadcastP2P", {text, flag});
+    static const std::string SEND_P2P = "rtcXirsys.sendP2P";
+    static const std::string BROADCAST_P2P = "rtcXirsys.broadcastP2P";
+    if (_sending) {
+        std::string text = platform::serial::TextForm::encode(bytes);
+        if (peer)
+            ExternalInterface::call(SEND_P2P, {text, *peer, flag});
+        else
+            ExternalInterface::call(BROADCAST_P2P, {text, flag});
+        return;
+    }
+    // The arguments are kept between sends; the text is written into the room of the last one.
+    size_t count = peer ? 3 : 2;
+    if (_sendArgs.size() != count || !_sendArgs[0].is_string()) {
+        _sendArgs.assign(count, Value());
+        _sendArgs[0] = std::string();
+    }
+    platform::serial::TextForm::encode(bytes, _sendArgs[0].get_ref<std::string&>());
+    if (peer) _sendArgs[1] = *peer;
+    _sendArgs[count - 1] = flag;
+    _sending = true;
+    ExternalInterface::call(peer ? SEND_P2P : BROADCAST_P2P, _sendArgs);
+    _sending = false;
 }
 
 void PeerController::onPeerMsg(const std::string& text, const std::string& from)
@@ -142,33 +164,45 @@ void PeerController::onPeerMsg(const std::string& text, const std::string& from)
              ")");
         return;
     }
+    // A message read while the handler of another still acts on its record (a page that answers at once) is read
+    // into room of its own.
+    if (_reading) {
+        PeerController::Reading own;
+        readPeerMsg(text, from, own);
+        return;
+    }
+    _reading = true;
+    readPeerMsg(text, from, _read);
+    _reading = false;
+}
+
+void PeerController::readPeerMsg(const std::string& text, const std::string& from, Reading& room)
+{
     // A text that is not Base64 is logged by the decoder.
-    auto bytes = platform::serial::TextForm::decode(text);
-    if (!bytes) return;
+    if (!platform::serial::TextForm::decode(text, room.bytes)) return;
     // Checked in full with a scratch counter first, so that a refused message changes nothing here.
     platform::serial::ObjectIds scratch;
-    auto envelope = platform::serial::Serializer(scratch).tryUnserialize<PeerMsg>(*bytes);
-    if (!envelope) return;
-    if (!PeerMsg::isKnownKind(envelope->msgType)) {
-        QLOG("Error, unknown peer message type found:", envelope->msgType);
+    ReceivedPeerMsg& msg = room.msg;
+    if (!platform::serial::Serializer(scratch).tryUnserializeInto<PeerMsg>(room.bytes, msg.envelope)) return;
+    if (!PeerMsg::isKnownKind(msg.envelope.msgType)) {
+        QLOG("Error, unknown peer message type found:", msg.envelope.msgType);
         return;
     }
     // The payload is read here once, and the handler acts on that very record.
-    auto msg = ReceivedPeerMsg::read(std::move(*envelope), scratch);
-    if (!msg) return;
+    if (!msg.readPayload(scratch)) return;
     auto level = CurrentLevel::id();
     if (!level) {
         QLOG("Ignore messages while no level is current, from:", from);
         return;
     }
-    if (msg->envelope.levelId != *level) {
-        QLOG("Ignore messages from level:", msg->envelope.levelId);
+    if (msg.envelope.levelId != *level) {
+        QLOG("Ignore messages from level:", msg.envelope.levelId);
         return;
     }
     objectIds->observe(scratch.counter());
     auto handler = peerMsgHandler;
     auto keep = shared_from_this();
-    handler(*msg, from);
+    handler(msg, from);
 }
 
 void PeerController::onPeerConnect(const std::string& user)

@@ -8,8 +8,10 @@
 // log line.
 
 #include "platform/events/EventDispatcher.h"
+#include "platform/net/ExternalInterface.h"
 #include "platform/serial/ByteWriter.h"
 #include "platform/serial/ObjectIds.h"
+#include "server/ReceivedPeerMsg.h"
 #include "server/RtcConnectionInfo.h"
 
 #include <functional>
@@ -27,7 +29,6 @@ namespace server {
 class HostController;
 class SignalServer;
 struct PeerMsg;
-struct ReceivedPeerMsg;
 
 class PeerController : public platform::events::EventDispatcher {
 public:
@@ -77,6 +78,21 @@ public:
 private:
     explicit PeerController(platform::serial::ObjectIds& ids);
     void init(RtcConnectionInfo info);
+
+    // Room for the message being sent and the one being read, kept from one message to the next so that the
+    // state ticks allocate nothing once it has grown. A send made while another is in the page (a page that
+    // answers at once) uses room of its own.
+    platform::serial::Bytes _sendBytes;
+    std::vector<platform::net::ExternalInterface::Value> _sendArgs;
+    bool _sending = false;
+    struct Reading {
+        platform::serial::Bytes bytes;
+        ReceivedPeerMsg msg;
+    };
+    Reading _read;
+    bool _reading = false;
+
+    void readPeerMsg(const std::string& text, const std::string& from, Reading& room);
 };
 
 } // namespace server

@@ -21,19 +21,36 @@ PeerMsgState PeerMsgState::create(int32_t f, const std::vector<std::shared_ptr<c
                                   platform::serial::ObjectIds& ids)
 {
     PeerMsgState payload = create(f, ids);
+    payload.fill(f, shared, pawns);
+    return payload;
+}
+
+void PeerMsgState::fill(int32_t frame, const std::vector<std::shared_ptr<core::IEntity>>* shared,
+                        const std::vector<std::shared_ptr<core::IEntity>>& pawns)
+{
+    f = frame;
+    eid.clear();
+    x.clear();
+    y.clear();
+    vx.clear();
+    vy.clear();
+    r.clear();
+    size_t most = pawns.size() + (shared ? shared->size() : 0);
+    for (auto* array : {&eid, &x, &y, &r}) array->reserve(most);
+    vx.reserve(most);
+    vy.reserve(most);
     if (shared)
         for (const auto& entity : *shared)
-            if (entity) payload.appendState(*entity);
+            if (entity) appendState(*entity);
     for (const auto& entity : pawns)
-        if (entity && entity->isMine) payload.appendState(*entity);
-    return payload;
+        if (entity && entity->isMine) appendState(*entity);
 }
 
 void PeerMsgState::appendState(core::IEntity& entity)
 {
-    auto body = entity.physics;
+    core::IPhysics* body = entity.physics.get();
     if (!body && !entity.netStateDirty) return;
-    if (body && body->get_sleeping() && !entity.netStateDirty) return;
+    if (body && !entity.netStateDirty && body->get_sleeping()) return;
     if (!body) {
         int rotation = entity.tile ? static_cast<int32_t>(std::trunc(entity.tile->rotation())) : 0;
         appendEntry(entity.get_id(), 0, 0, 0.0, 0.0, rotation);

@@ -41,6 +41,11 @@ struct PeerMsgState : PeerMsgPayload {
                                const std::vector<std::shared_ptr<core::IEntity>>& pawns,
                                platform::serial::ObjectIds& ids = platform::serial::ObjectIds::shared());
 
+    // Empties the six arrays (keeping their room) and fills them as the create above does, for a payload that is
+    // made again every state tick.
+    void fill(int32_t frame, const std::vector<std::shared_ptr<core::IEntity>>* shared,
+              const std::vector<std::shared_ptr<core::IEntity>>& pawns);
+
     // Adds the entity's state when its body is awake or it is marked dirty (then clears the mark). Without a
     // body it is sent at (0, 0) with its tile's rotation and no velocity.
     void appendState(core::IEntity& entity);

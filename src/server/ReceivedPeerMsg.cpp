@@ -8,48 +8,46 @@ namespace server {
 namespace {
 
 template <typename T>
-std::optional<ReceivedPeerMsg::Payload> readPayload(const PeerMsg& msg, platform::serial::ObjectIds& ids)
+bool readInto(const PeerMsg& msg, ReceivedPeerMsg::Payload& payload, platform::serial::ObjectIds& ids)
 {
     if (!msg.data) {
         QLOG("ERROR: dropped a peer message of kind ", msg.msgType, " without its payload");
-        return std::nullopt;
+        return false;
     }
+    auto* record = std::get_if<T>(&payload);
+    if (!record) record = &payload.emplace<T>();
     // A payload that does not read is logged by the serializer.
-    auto record = platform::serial::Serializer(ids).tryUnserialize<T>(*msg.data);
-    if (!record) return std::nullopt;
-    return ReceivedPeerMsg::Payload(std::move(*record));
+    return platform::serial::Serializer(ids).tryUnserializeInto<T>(*msg.data, *record);
 }
 
 } // namespace
 
 std::optional<ReceivedPeerMsg> ReceivedPeerMsg::read(PeerMsg envelope, platform::serial::ObjectIds& ids)
 {
-    std::optional<Payload> payload;
+    ReceivedPeerMsg msg{std::move(envelope), Payload()};
+    if (!msg.readPayload(ids)) return std::nullopt;
+    return msg;
+}
+
+bool ReceivedPeerMsg::readPayload(platform::serial::ObjectIds& ids)
+{
     switch (envelope.msgType) {
     case PeerMsg::SHARED_VAL:
-        payload = readPayload<PeerMsgSharedVal>(envelope, ids);
-        break;
+        return readInto<PeerMsgSharedVal>(envelope, payload, ids);
     case PeerMsg::ENTITY_STATE:
-        payload = readPayload<PeerMsgState>(envelope, ids);
-        break;
+        return readInto<PeerMsgState>(envelope, payload, ids);
     case PeerMsg::EVENT:
-        payload = readPayload<PeerMsgEvent>(envelope, ids);
-        break;
+        return readInto<PeerMsgEvent>(envelope, payload, ids);
     case PeerMsg::SPAWN:
-        payload = readPayload<PeerMsgSpawn>(envelope, ids);
-        break;
+        return readInto<PeerMsgSpawn>(envelope, payload, ids);
     case PeerMsg::MOUSE_MOVE:
-        payload = readPayload<PeerMsgVector>(envelope, ids);
-        break;
+        return readInto<PeerMsgVector>(envelope, payload, ids);
     case PeerMsg::MOUSE_CLICK:
-        payload = readPayload<PeerMsgMouse>(envelope, ids);
-        break;
+        return readInto<PeerMsgMouse>(envelope, payload, ids);
     default:
         payload = Payload();
-        break;
+        return true;
     }
-    if (!payload) return std::nullopt;
-    return ReceivedPeerMsg{std::move(envelope), std::move(*payload)};
 }
 
 } // namespace server

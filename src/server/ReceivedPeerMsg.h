@@ -28,6 +28,9 @@ struct ReceivedPeerMsg {
     // carries); nullopt, with one log line, when that payload is missing or does not read as its record. The
     // kinds without payload, known or not, are passed on as they are.
     static std::optional<ReceivedPeerMsg> read(PeerMsg envelope, platform::serial::ObjectIds& ids);
+    // The same for the envelope this one holds, reading the payload into the record already here when it is of
+    // the same kind (its arrays keep their room); false, with one log line, as read gives nullopt.
+    bool readPayload(platform::serial::ObjectIds& ids);
 
     // The payload as record T; null when it is another one.
     template <typename T> const T* get() const { return std::get_if<T>(&payload); }

@@ -30,6 +30,10 @@ public:
         ++i;
     }
 
+    // The slot the next push writes, whose element that push drops, for a caller that reuses what it holds. Only
+    // for a ring of capacity above 0.
+    T& nextSlot() { return a[static_cast<size_t>(i == get_cap() ? 0 : i)]; }
+
     // The oldest element, or the empty value when there is none.
     T shift()
     {

@@ -150,6 +150,31 @@ TEST_F(ReplicationTest, TheJitterRingKeepsTheNewestThreeAndEachTickAppliesOnePer
     EXPECT_EQ(static_cast<nettest::NetBody&>(*copy2->physics).rot, 45);
 }
 
+TEST_F(ReplicationTest, QueuedStatesKeepWhatTheyWereGivenWhileLaterStatesReuseTheRingsRoom)
+{
+    auto& ring = mpc->jitterBuffers.at("u2");
+    mpc->handleStateUpdate(state(1, {7}, 10), "u2");
+    // A state taken out and still held is not written over by later ones.
+    auto held = ring.shift();
+    ASSERT_TRUE(held);
+    // Longer and shorter states in turn, several times round the ring.
+    for (int f = 2; f <= 8; ++f)
+        mpc->handleStateUpdate(state(f, f % 2 ? std::vector<int32_t>{7} : std::vector<int32_t>{7, 8, 9}, f * 10), "u2");
+    EXPECT_EQ(held->f, 1);
+    EXPECT_EQ(held->eid, std::vector<int32_t>{7});
+    EXPECT_EQ(held->x, std::vector<int32_t>{10});
+    for (int f = 6; f <= 8; ++f) {
+        SCOPED_TRACE(f);
+        auto queued = ring.shift();
+        ASSERT_TRUE(queued);
+        EXPECT_EQ(queued->f, f);
+        EXPECT_EQ(queued->eid.size(), f % 2 ? 1u : 3u);
+        EXPECT_EQ(queued->x, std::vector<int32_t>(queued->eid.size(), f * 10));
+        EXPECT_EQ(queued->vy.size(), queued->eid.size());
+    }
+    EXPECT_EQ(ring.get_len(), 0);
+}
+
 TEST_F(ReplicationTest, APeerMovesOnlyItsOwnPawnsAndTheHostTheSharedEntities)
 {
     auto mine = entity(7, pawnClass, 1, 1);

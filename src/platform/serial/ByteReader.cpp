@@ -62,19 +62,39 @@ int32_t ByteReader::readCount(size_t minElementSize, const char* what)
 
 std::optional<Bytes> ByteReader::readBytes()
 {
-    int32_t count = readCount(1, "a byte string");
-    if (count < 0) return std::nullopt;
-    Bytes bytes(_input.begin() + static_cast<std::ptrdiff_t>(_offset),
-                _input.begin() + static_cast<std::ptrdiff_t>(_offset + static_cast<size_t>(count)));
-    _offset += static_cast<size_t>(count);
+    std::optional<Bytes> bytes;
+    readBytes(bytes);
     return bytes;
+}
+
+void ByteReader::readBytes(std::optional<Bytes>& out)
+{
+    int32_t count = readCount(1, "a byte string");
+    if (count < 0) {
+        out.reset();
+        return;
+    }
+    if (!out) out.emplace();
+    const uint8_t* at = _input.data() + _offset;
+    out->assign(at, at + count);
+    _offset += static_cast<size_t>(count);
 }
 
 std::optional<std::vector<int32_t>> ByteReader::readIntArray()
 {
+    std::vector<int32_t> values;
+    if (!readIntArray(values)) return std::nullopt;
+    return values;
+}
+
+bool ByteReader::readIntArray(std::vector<int32_t>& values)
+{
     int32_t count = readCount(1, "an integer array");
-    if (count < 0) return std::nullopt;
-    std::vector<int32_t> values(static_cast<size_t>(count));
+    if (count < 0) {
+        values.clear();
+        return false;
+    }
+    values.resize(static_cast<size_t>(count));
     // The count fits the bytes left at one byte per element; five-byte elements can still run past the end.
     const uint8_t* at = _input.data() + _offset;
     const uint8_t* end = _input.data() + _input.size();
@@ -93,15 +113,25 @@ std::optional<std::vector<int32_t>> ByteReader::readIntArray()
         at += 5;
     }
     _offset = static_cast<size_t>(at - _input.data());
-    return values;
+    return true;
 }
 
 std::optional<std::vector<double>> ByteReader::readFloatArray()
 {
+    std::vector<double> values;
+    if (!readFloatArray(values)) return std::nullopt;
+    return values;
+}
+
+bool ByteReader::readFloatArray(std::vector<double>& values)
+{
     // The count was checked against the bytes left at four bytes per element.
     int32_t count = readCount(4, "a float array");
-    if (count < 0) return std::nullopt;
-    std::vector<double> values(static_cast<size_t>(count));
+    if (count < 0) {
+        values.clear();
+        return false;
+    }
+    values.resize(static_cast<size_t>(count));
     const uint8_t* at = _input.data() + _offset;
     for (double& v : values) {
         uint32_t bits = 0;
@@ -112,7 +142,7 @@ std::optional<std::vector<double>> ByteReader::readFloatArray()
         at += 4;
     }
     _offset += static_cast<size_t>(count) * 4;
-    return values;
+    return true;
 }
 
 uint16_t ByteReader::readClassId()

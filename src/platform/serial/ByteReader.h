@@ -25,6 +25,11 @@ public:
     // None (the integer 0) reads as nullopt.
     std::optional<std::vector<int32_t>> readIntArray();
     std::optional<std::vector<double>> readFloatArray();
+    // The same into a container whose room is kept; false for none (the container is then emptied or, for the
+    // byte string, reset).
+    void readBytes(std::optional<Bytes>& out);
+    bool readIntArray(std::vector<int32_t>& out);
+    bool readFloatArray(std::vector<double>& out);
     uint16_t readClassId();
 
     size_t offset() const { return _offset; }

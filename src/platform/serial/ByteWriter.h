@@ -14,6 +14,11 @@ using Bytes = std::vector<uint8_t>;
 
 class ByteWriter {
 public:
+    ByteWriter() = default;
+    // Writes into `storage`, emptied first; its room is kept, so that a buffer handed back in again and again
+    // stops allocating once it has grown to the largest record.
+    explicit ByteWriter(Bytes storage) : _bytes(std::move(storage)) { _bytes.clear(); }
+
     // 0..127 as one byte; anything else, negatives included, as 0x80 and the 32-bit value (five bytes).
     void writeInt(int32_t value);
     // Rounded to single precision; doubles beyond its range become infinities.

@@ -105,20 +105,19 @@ private:
             else if constexpr (std::is_same_v<M, bool>)
                 record.*member = in.readBool();
             else if constexpr (std::is_same_v<M, std::optional<Bytes>>)
-                record.*member = in.readBytes();
+                in.readBytes(record.*member);
             else if constexpr (std::is_same_v<M, std::vector<int32_t>>)
-                record.*member = present(in.readIntArray(), name);
+                present(in.readIntArray(record.*member), name);
             else
-                record.*member = present(in.readFloatArray(), name);
+                present(in.readFloatArray(record.*member), name);
         };
         _fields.push_back(std::move(field));
         return *this;
     }
 
-    template <class V> static V present(std::optional<V> value, const std::string& name)
+    static void present(bool read, const std::string& name)
     {
-        if (!value) throw runtime::Error("Array field '" + name + "' is absent");
-        return std::move(*value);
+        if (!read) throw runtime::Error("Array field '" + name + "' is absent");
     }
 
     std::vector<Field> _fields;

@@ -30,10 +30,14 @@ class Serializer {
 public:
     explicit Serializer(ObjectIds& ids = ObjectIds::shared()) : _ids(&ids) { }
 
-    template <class T> Bytes serialize(const T& record) const
+    template <class T> Bytes serialize(const T& record) const { return serialize(record, Bytes()); }
+
+    // The same, written into `storage` (emptied first, its room kept): a caller that hands the result back in
+    // next time allocates nothing once the buffer has grown to the record's size.
+    template <class T> Bytes serialize(const T& record, Bytes storage) const
     {
         if (record.uid == 0) throw runtime::Error(std::string("A ") + T::CLASS_NAME + " without an object id");
-        ByteWriter out;
+        ByteWriter out(std::move(storage));
         out.writeInt(record.uid);
         if (const ClassFamily* family = T::family()) out.writeClassId(requireClassId<T>(*family));
         T::schema().write(record, out);
@@ -42,6 +46,15 @@ public:
 
     // Raises platform::runtime::Error for malformed input.
     template <class T> T unserialize(std::span<const uint8_t> bytes) const
+    {
+        T record{};
+        unserializeInto(bytes, record);
+        return record;
+    }
+
+    // The same into `record`, whose fields are all overwritten and whose arrays keep their room, for a reader
+    // that takes a record of the same kind every tick. On an error the record holds part of the input.
+    template <class T> void unserializeInto(std::span<const uint8_t> bytes, T& record) const
     {
         ByteReader in(bytes);
         int32_t id = in.readInt();
@@ -56,12 +69,10 @@ public:
                                      ") where a " + T::CLASS_NAME + " was expected");
             }
         }
-        T record{};
         record.uid = id;
         T::schema().read(record, in);
         if (in.remaining() != 0)
             throw runtime::Error(std::to_string(in.remaining()) + " bytes left over after a " + T::CLASS_NAME);
-        return record;
     }
 
     // The record, or nullopt after logging why the input was refused.
@@ -75,12 +86,30 @@ public:
         }
     }
 
+    // unserializeInto; false after logging why the input was refused.
+    template <class T> bool tryUnserializeInto(std::span<const uint8_t> bytes, T& record) const
+    {
+        try {
+            unserializeInto(bytes, record);
+            return true;
+        } catch (const runtime::Error& e) {
+            QLOG("ERROR: dropped a malformed ", T::CLASS_NAME, " record: ", e.what());
+            return false;
+        }
+    }
+
 private:
+    // A family is fixed once made, so the id of T is looked up by name once per family, not per record.
     template <class T> static uint16_t requireClassId(const ClassFamily& family)
     {
+        thread_local const ClassFamily* known = nullptr;
+        thread_local uint16_t knownId = 0;
+        if (&family == known) return knownId;
         auto clid = family.classIdOf(T::CLASS_NAME);
         if (!clid) throw runtime::Error(std::string(T::CLASS_NAME) + " is not a member of its class family");
-        return *clid;
+        known = &family;
+        knownId = *clid;
+        return knownId;
     }
 
     ObjectIds* _ids;

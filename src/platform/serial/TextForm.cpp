@@ -11,61 +11,134 @@ namespace platform::serial {
 
 namespace {
 
-// Each byte as it leaves the URL encoding of a Base64 text: itself, or "%" and two hexadecimal digits for the
-// three characters of the alphabet the encoding changes ("+", "/" and the padding "=").
+// The Base64 alphabet of runtime::Base64, and each of its characters as the URL encoding leaves it: itself, or "%"
+// and two hexadecimal digits for the two that the encoding changes ("+" and "/"); the padding "=" is "%3D".
+const char ALPHABET[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
 struct Escaped {
     char text[4];
     uint8_t length;
 };
 
-struct EscapeTable {
-    Escaped entries[256];
-    EscapeTable()
+struct SymbolTable {
+    Escaped symbols[64];
+    SymbolTable()
     {
-        for (int c = 0; c < 256; ++c) entries[c] = {{static_cast<char>(c), 0, 0, 0}, 1};
-        entries[static_cast<uint8_t>('+')] = {{'%', '2', 'B', 0}, 3};
-        entries[static_cast<uint8_t>('/')] = {{'%', '2', 'F', 0}, 3};
-        entries[static_cast<uint8_t>('=')] = {{'%', '3', 'D', 0}, 3};
+        for (int k = 0; k < 62; ++k) symbols[k] = {{ALPHABET[k], 0, 0, 0}, 1};
+        symbols[62] = {{'%', '2', 'B', 0}, 3};
+        symbols[63] = {{'%', '2', 'F', 0}, 3};
     }
 };
 
-const EscapeTable& escapes()
+const Escaped* symbols()
 {
-    static const EscapeTable table;
+    static const SymbolTable table;
+    return table.symbols;
+}
+
+// Every pair of sextets as its two characters, for the groups that hold neither of the escaped ones.
+struct PairTable {
+    char pairs[4096][2];
+    PairTable()
+    {
+        for (int a = 0; a < 64; ++a)
+            for (int b = 0; b < 64; ++b) {
+                pairs[a * 64 + b][0] = ALPHABET[a];
+                pairs[a * 64 + b][1] = ALPHABET[b];
+            }
+    }
+};
+
+const PairTable& pairTable()
+{
+    static const PairTable table;
     return table;
+}
+
+// Whether any of the four sextets of a group is 62 or 63 (bits 1 to 5 all set): with those bits inverted, a field
+// is zero only then, and adding 31 to each field carries out of it otherwise.
+inline bool hasEscape(uint32_t group)
+{
+    constexpr uint32_t FIELDS = 0x3Eu << 18 | 0x3Eu << 12 | 0x3Eu << 6 | 0x3Eu;
+    constexpr uint32_t ADD = 0x1Fu << 19 | 0x1Fu << 13 | 0x1Fu << 7 | 0x1Fu << 1;
+    constexpr uint32_t CARRIES = 1u << 24 | 1u << 18 | 1u << 12 | 1u << 6;
+    return (((~group & FIELDS) + ADD) & CARRIES) != CARRIES;
+}
+
+// Writes the characters of one group of three bytes: most groups straight from the pair table.
+inline char* putGroup(char* at, uint32_t group, const Escaped* table, const PairTable& pairs)
+{
+    if (!hasEscape(group)) {
+        std::memcpy(at, pairs.pairs[group >> 12], 2);
+        std::memcpy(at + 2, pairs.pairs[group & 0xFFF], 2);
+        return at + 4;
+    }
+    for (uint32_t s : {(group >> 18) & 63, (group >> 12) & 63, (group >> 6) & 63, group & 63}) {
+        std::memcpy(at, table[s].text, 4);
+        at += table[s].length;
+    }
+    return at;
 }
 
 } // namespace
 
 std::string TextForm::encode(std::span<const uint8_t> bytes)
 {
-    std::string_view raw(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    const std::string base64 = runtime::Base64::encode(raw);
-    // Of the Base64 alphabet the URL encoding changes only "+", "/" and "=": the same bytes as
-    // runtime::UrlEncoding::encode gives for this text, written without a branch per character: every character
-    // stores four bytes and moves on by its own length, into room for the longest result.
-    const Escaped* table = escapes().entries;
+    std::string text;
+    encode(bytes, text);
+    return text;
+}
+
+void TextForm::encode(std::span<const uint8_t> bytes, std::string& out)
+{
+    // Base64 and its URL encoding in one pass: the same text as runtime::UrlEncoding::encode gives for
+    // runtime::Base64::encode of the bytes, written into room for the longest result (every character escaped),
+    // which is kept from one message to the next.
     thread_local std::vector<char> room;
-    if (room.size() < base64.size() * 3 + 4) room.resize(base64.size() * 3 + 4);
+    size_t groups = (bytes.size() + 2) / 3;
+    if (room.size() < groups * 12 + 4) room.resize(groups * 12 + 4);
+    const Escaped* table = symbols();
+    const PairTable& pairs = pairTable();
+    const uint8_t* in = bytes.data();
+    size_t n = bytes.size();
     char* at = room.data();
-    for (char c : base64) {
-        const Escaped& e = table[static_cast<uint8_t>(c)];
-        std::memcpy(at, e.text, 4);
-        at += e.length;
+    size_t i = 0;
+    for (; i + 3 <= n; i += 3)
+        at = putGroup(at, (uint32_t(in[i]) << 16) | (uint32_t(in[i + 1]) << 8) | uint32_t(in[i + 2]), table, pairs);
+    size_t rest = n - i;
+    if (rest > 0) {
+        uint32_t group = uint32_t(in[i]) << 16;
+        if (rest == 2) group |= uint32_t(in[i + 1]) << 8;
+        for (uint32_t s : {(group >> 18) & 63, (group >> 12) & 63}) {
+            std::memcpy(at, table[s].text, 4);
+            at += table[s].length;
+        }
+        if (rest == 2) {
+            uint32_t s = (group >> 6) & 63;
+            std::memcpy(at, table[s].text, 4);
+            at += table[s].length;
+        } else {
+            std::memcpy(at, "%3D", 3);
+            at += 3;
+        }
+        std::memcpy(at, "%3D", 3);
+        at += 3;
     }
-    return std::string(room.data(), at);
+    out.assign(room.data(), static_cast<size_t>(at - room.data()));
 }
 
 std::optional<Bytes> TextForm::decode(std::string_view text)
 {
-    auto decoded = runtime::Base64::decode(text);
-    if (!decoded) {
-        QLOG("ERROR: dropped a message whose text is not Base64 (", text.size(), " characters)");
-        return std::nullopt;
-    }
-    Bytes bytes(decoded->size());
-    if (!bytes.empty()) std::memcpy(bytes.data(), decoded->data(), bytes.size());
+    Bytes bytes;
+    if (!decode(text, bytes)) return std::nullopt;
     return bytes;
+}
+
+bool TextForm::decode(std::string_view text, Bytes& out)
+{
+    if (runtime::Base64::decode(text, out)) return true;
+    QLOG("ERROR: dropped a message whose text is not Base64 (", text.size(), " characters)");
+    return false;
 }
 
 } // namespace platform::serial

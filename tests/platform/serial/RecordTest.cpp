@@ -144,6 +144,55 @@ TEST(Record, WritesIdClassIdAndFieldsAndReadsThemBack)
     EXPECT_EQ(fields[3].type, FieldType::Bytes);
 }
 
+TEST(Record, ReadingAndWritingAgainInTheRoomOfALargerRecordLeavesNothingOfIt)
+{
+    ObjectIds ids;
+    Serializer serializer(ids);
+    Every large;
+    large.uid = 5;
+    large.count = 900;
+    large.on = true;
+    large.blob = Bytes(40, 0xAB);
+    large.ids = {1, 200, 3, 400, 5};
+    large.speeds = {1, 2, 3, 4, 5};
+    Every small;
+    small.uid = 6;
+    small.count = 1;
+    small.ids = {9};
+    small.speeds = {0.25};
+
+    Bytes room = serializer.serialize(large);
+    const Bytes largeBytes = room;
+    room = serializer.serialize(small, std::move(room));
+    EXPECT_EQ(room, serializer.serialize(small));
+
+    // Read into the record that held the larger one: every field, the absent byte string included, is the new one.
+    Every reused = serializer.unserialize<Every>(largeBytes);
+    serializer.unserializeInto(room, reused);
+    EXPECT_EQ(reused.uid, 6);
+    EXPECT_EQ(reused.count, 1);
+    EXPECT_FALSE(reused.on);
+    EXPECT_EQ(reused.blob, std::nullopt);
+    EXPECT_EQ(reused.ids, std::vector<int32_t>{9});
+    EXPECT_EQ(reused.speeds, std::vector<double>{0.25});
+
+    // The same for the text form both ways.
+    std::string text;
+    TextForm::encode(largeBytes, text);
+    TextForm::encode(room, text);
+    EXPECT_EQ(text, TextForm::encode(room));
+    Bytes decoded;
+    ASSERT_TRUE(TextForm::decode(platform::runtime::Base64::encode(std::string(largeBytes.begin(), largeBytes.end())),
+                                 decoded));
+    ASSERT_TRUE(TextForm::decode(platform::runtime::Base64::encode(std::string(room.begin(), room.end())), decoded));
+    EXPECT_EQ(decoded, room);
+    std::string plain;
+    ASSERT_TRUE(platform::runtime::Base64::decode("QUJDREVGR0g=", plain));
+    ASSERT_TRUE(platform::runtime::Base64::decode("Zm8", plain));
+    EXPECT_EQ(plain, "fo");
+    EXPECT_FALSE(platform::runtime::Base64::decode("Zm8=Zm8", plain));
+}
+
 TEST(Record, MalformedInputIsRefusedAndLogged)
 {
     ObjectIds ids;
