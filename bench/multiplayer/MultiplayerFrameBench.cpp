@@ -176,6 +176,9 @@ struct Session {
                 auto bytes = platform::serial::Serializer(ids).serialize(msg);
                 texts.push_back(platform::runtime::Base64::encode(std::string(bytes.begin(), bytes.end())));
             }
+        // The peers' heroes are made where this player's stand; a first round of their states puts them in their
+        // own places, so that neither side steps overlapping bodies.
+        for (int i = 0; i < 6; ++i) frame(true);
     }
 
     static Value entityRecord(int id, int cls, int gx, int gy)

@@ -5,7 +5,7 @@
 namespace platform::runtime {
 
 namespace {
-const char ALPHABET[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+constexpr char ALPHABET[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 // The six-bit value of each character, 0xFF for one outside the alphabet.
 constexpr std::array<uint8_t, 256> makeSextets()
