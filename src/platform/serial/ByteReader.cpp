@@ -2,10 +2,25 @@
 
 #include "platform/runtime/Error.h"
 
+#include <bit>
 #include <cstring>
 #include <string>
 
 namespace platform::serial {
+
+namespace {
+// Four little-endian bytes as a 32-bit value.
+inline uint32_t loadLE32(const uint8_t* at)
+{
+    uint32_t bits = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(&bits, at, sizeof bits);
+    } else {
+        for (int i = 0; i < 4; ++i) bits |= static_cast<uint32_t>(at[i]) << (8 * i);
+    }
+    return bits;
+}
+} // namespace
 
 void ByteReader::need(size_t count, const char* what) const
 {
@@ -98,18 +113,29 @@ bool ByteReader::readIntArray(std::vector<int32_t>& values)
     // The count fits the bytes left at one byte per element; five-byte elements can still run past the end.
     const uint8_t* at = _input.data() + _offset;
     const uint8_t* end = _input.data() + _input.size();
-    for (int32_t& v : values) {
+    int32_t* v = values.data();
+    int32_t* last = v + count;
+    // While five bytes are left for every element still to read, no element can run past the end.
+    while (v != last && static_cast<size_t>(end - at) >= static_cast<size_t>(last - v) * 5) {
+        uint8_t first = *at;
+        if (first != 0x80) {
+            *v++ = first;
+            ++at;
+        } else {
+            *v++ = static_cast<int32_t>(loadLE32(at + 1));
+            at += 5;
+        }
+    }
+    for (; v != last; ++v) {
         if (at == end || (*at == 0x80 && end - at < 5)) {
             _offset = static_cast<size_t>(at - _input.data());
             need(at == end ? 1 : 5, "an integer");
         }
         if (*at != 0x80) {
-            v = *at++;
+            *v = *at++;
             continue;
         }
-        uint32_t bits = 0;
-        for (int i = 0; i < 4; ++i) bits |= static_cast<uint32_t>(at[1 + i]) << (8 * i);
-        v = static_cast<int32_t>(bits);
+        *v = static_cast<int32_t>(loadLE32(at + 1));
         at += 5;
     }
     _offset = static_cast<size_t>(at - _input.data());
@@ -134,8 +160,7 @@ bool ByteReader::readFloatArray(std::vector<double>& values)
     values.resize(static_cast<size_t>(count));
     const uint8_t* at = _input.data() + _offset;
     for (double& v : values) {
-        uint32_t bits = 0;
-        for (int i = 0; i < 4; ++i) bits |= static_cast<uint32_t>(at[i]) << (8 * i);
+        uint32_t bits = loadLE32(at);
         float single = 0;
         std::memcpy(&single, &bits, sizeof single);
         v = single;

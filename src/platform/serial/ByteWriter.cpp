@@ -2,6 +2,7 @@
 
 #include "platform/runtime/Error.h"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -21,6 +22,16 @@ float toSingle(double value)
     return static_cast<float>(value);
 }
 
+// A 32-bit value as four little-endian bytes at `out`.
+inline void storeLE32(uint8_t* out, uint32_t bits)
+{
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(out, &bits, sizeof bits);
+    } else {
+        for (int i = 0; i < 4; ++i) out[i] = static_cast<uint8_t>(bits >> (8 * i));
+    }
+}
+
 // The variable-length form of one integer at `out`; returns the end.
 uint8_t* putInt(uint8_t* out, int32_t value)
 {
@@ -28,9 +39,8 @@ uint8_t* putInt(uint8_t* out, int32_t value)
         *out = static_cast<uint8_t>(value);
         return out + 1;
     }
-    auto bits = static_cast<uint32_t>(value);
     out[0] = 0x80;
-    for (int i = 0; i < 4; ++i) out[1 + i] = static_cast<uint8_t>(bits >> (8 * i));
+    storeLE32(out + 1, static_cast<uint32_t>(value));
     return out + 5;
 }
 
@@ -39,7 +49,7 @@ uint8_t* putFloat(uint8_t* out, double value)
     float single = toSingle(value);
     uint32_t bits = 0;
     std::memcpy(&bits, &single, sizeof bits);
-    for (int i = 0; i < 4; ++i) out[i] = static_cast<uint8_t>(bits >> (8 * i));
+    storeLE32(out, bits);
     return out + 4;
 }
 } // namespace
