@@ -246,9 +246,9 @@ BitmapTextField::Relabel BitmapTextField::relabelChangedCharacters(std::string_v
     const auto& borderTiles = _border->tiles();
     if (glyphTiles.size() != placedCount || borderTiles.size() != border.count * placedCount) return Relabel::FAILED;
     // Moves the glyph's tiles; tells whether its picture now ends elsewhere (which may resize the map).
-    auto show = [&](Placed& p, size_t tile) {
+    auto show = [&](Placed& p, const BitmapGlyph& g, size_t tile) {
         const double right = p.inkRight, bottom = p.inkBottom;
-        noteInk(p);
+        noteInk(p, g);
         showTile(*glyphTiles[tile], p.id, p.x, p.y);
         if (border.count) {
             const double inv = _size > 0 ? 1.0 / _size : 0.0;
@@ -273,7 +273,7 @@ BitmapTextField::Relabel BitmapTextField::relabelChangedCharacters(std::string_v
                 Placed& p = _placed[size_t(tile)];
                 p.originX += shift;
                 p.x = p.originX + _laidOut[k]->xOffset;
-                inkMoved |= show(p, size_t(tile));
+                inkMoved |= show(p, *_laidOut[k], size_t(tile));
             }
             continue;
         }
@@ -293,7 +293,7 @@ BitmapTextField::Relabel BitmapTextField::relabelChangedCharacters(std::string_v
         p.originX += shift;
         p.x = p.originX + g->xOffset;
         p.y = p.originY + g->yOffset;
-        inkMoved |= show(p, size_t(tile));
+        inkMoved |= show(p, *g, size_t(tile));
         shift += g->xAdvance - old->xAdvance;
         _laidOut[k] = g;
         _laidOutText[k] = now;
@@ -346,7 +346,7 @@ bool BitmapTextField::relabelInPlace()
             const double lineY = (lines - 1) * lineHeight;
             Placed& p = _placed[placed];
             p = {g->tileId, penX + g->xOffset, lineY + g->yOffset, penX, lineY};
-            noteInk(p);
+            noteInk(p, *g);
             showTile(*glyphTiles[placed], p.id, p.x, p.y);
             for (size_t o = 0; o < border.count; ++o)
                 showTile(*borderTiles[o * placedCount + placed], p.id,
@@ -366,13 +366,6 @@ bool BitmapTextField::relabelInPlace()
     _laidOutAscii = isAscii(_text);
     sizeTilemap();
     return true;
-}
-
-void BitmapTextField::noteInk(Placed& p) const
-{
-    const geom::Rectangle* r = _font->tileset()->rectAt(p.id);
-    p.inkRight = r ? p.x + r->width : 0;
-    p.inkBottom = r ? p.y + r->height : 0;
 }
 
 void BitmapTextField::placeTilemap()
@@ -451,7 +444,7 @@ void BitmapTextField::layoutGlyphs()
             const double lineY = (lines - 1) * lineHeight;
             _tileOfChar.back() = int(_placed.size());
             _placed.push_back({g->tileId, penX + g->xOffset, lineY + g->yOffset, penX, lineY});
-            noteInk(_placed.back());
+            noteInk(_placed.back(), *g);
         }
         penX += g->xAdvance;
     }

@@ -105,7 +105,12 @@ private:
         double originX, originY; // the glyph's pen position on its line (x, y less the glyph's offsets)
         double inkRight = 0, inkBottom = 0; // where its picture ends (unscaled), 0 without one
     };
-    void noteInk(Placed& p) const;
+    // Where the glyph's picture ends: its rectangle is its tile's in the font's tile set.
+    static void noteInk(Placed& p, const BitmapGlyph& g)
+    {
+        p.inkRight = p.x + g.rect.width;
+        p.inkBottom = p.y + g.rect.height;
+    }
 
     BitmapFontPtr _font;
     std::string _text;
