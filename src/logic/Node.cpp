@@ -211,31 +211,26 @@ void Node::evaluateOutputs(const EntityPtr& entity, int value, int outputIndex)
             deliver(*_routePort, entity, value, this);
         return;
     }
-    // Every other case out of line, so that the route's path above saves no registers.
-    [&]() __attribute__((noinline))
-    {
-        if (outputIndex < 0 || outputIndex >= static_cast<int>(outputs.size())) {
-            logNoOutput(*this, outputIndex);
-            return;
-        }
-        Port* port = outputs[static_cast<size_t>(outputIndex)].get();
-        if (app::Builder::live && isOnStage()) {
-            _selected = true;
-            indicateSelected(true);
-            for (const auto& link : port->links) {
-                link->highlight = true;
-                link->indicate(value);
-                link->render(false);
-                LiveMode::enableLink(link.get());
-            }
-        }
-        if (outputIndex == 0 && !app::Builder::live) takeRoute();
-        if (outputIndex == 0 && _routeCount == 1 && !app::Builder::live)
-            sendOnRoute(entity, value);
-        else
-            deliver(*port, entity, value, this);
+    if (outputIndex < 0 || outputIndex >= static_cast<int>(outputs.size())) {
+        logNoOutput(*this, outputIndex);
+        return;
     }
-    ();
+    Port* port = outputs[static_cast<size_t>(outputIndex)].get();
+    if (app::Builder::live && isOnStage()) {
+        _selected = true;
+        indicateSelected(true);
+        for (const auto& link : port->links) {
+            link->highlight = true;
+            link->indicate(value);
+            link->render(false);
+            LiveMode::enableLink(link.get());
+        }
+    }
+    if (outputIndex == 0 && !app::Builder::live) takeRoute();
+    if (outputIndex == 0 && _routeCount == 1 && !app::Builder::live)
+        sendOnRoute(entity, value);
+    else
+        deliver(*port, entity, value, this);
 }
 
 void Node::takeRoute() const
