@@ -5,8 +5,10 @@
 //   those pictures, builds its shader and shows a frame of them, as the start must before its first frame;
 // - 600 processed frames of the busiest level, the throne room (logic, physics, drawing), against its physics
 //   step done with a raw Chipmunk space holding the same bodies plus its tiles drawn as one raw instanced GL
-//   batch into the same window and shown there (goal: at most 1.5). The game runs at the program's frame rate
-//   and a processed frame is one of the world's (the loop's frames between them draw nothing).
+//   batch into the same window and shown there (goal: at most 1.5). The tiles are those a frame shows, where
+//   it shows them: every tile of the level's tile map (the entities' and the particles' in flight) and the
+//   background pictures, which the level repeats over the whole view. The game runs at the program's frame
+//   rate and a processed frame is one of the world's (the loop's frames between them draw nothing).
 
 #include "app/Builder.h"
 #include "app/Config.h"
@@ -24,10 +26,12 @@
 #include "platform/display/GlTexture.h"
 #include "platform/display/Renderer.h"
 #include "platform/display/Stage.h"
+#include "platform/display/Tilemap.h"
 #include "platform/net/ExternalInterface.h"
 #include "platform/runtime/Log.h"
 #include "platform/runtime/Random.h"
 #include "platform/storage/SharedObject.h"
+#include "render/TileRenderSurface.h"
 #include "support/RatioMain.h"
 #include "ui/KeyHandler.h"
 #include "util/TagRegistry.h"
@@ -192,7 +196,10 @@ void BM_PlainParseAndDecode(benchmark::State& state)
 }
 BENCHMARK(BM_PlainParseAndDecode)->Unit(benchmark::kMillisecond);
 
-// What the throne room holds, taken from the running level: each entity's tile and its body.
+// What a frame of the throne room shows, taken from the running level: every textured quad its tile map
+// draws (the entities' tiles and the live particles', where the game has placed them) and, when the level
+// repeats its background, the background's pictures over the whole view as the repeated layer shows them;
+// and each entity's body.
 struct ThroneScene {
     struct Tile {
         float x, y, w, h;
@@ -214,15 +221,36 @@ ThroneScene throneScene(Session& session)
     scene.gravity = world->gravityY;
     auto level = world->get_currentLevel();
     scene.background = uint32_t(level->bgColor);
-    for (const auto* map : {&level->entities, &level->bgEntities, &level->uiEntities})
-        for (const auto& [key, item] : *map) {
+    auto* surface = dynamic_cast<render::TileRenderSurface*>(level->get_renderSurface());
+    if (surface && surface->get_repeatBG()) {
+        // The repeated layer holds the background's pictures at their places and fills the view with them.
+        for (const auto& [key, item] : level->bgEntities) {
             auto e = std::dynamic_pointer_cast<core::Entity>(item);
             if (!e || !e->get_entityClass()) continue;
             auto* cls = e->get_entityClass();
             const float w = float(32 * cls->get_cols()), h = float(32 * cls->get_rows());
             const auto at = e->get_origin();
             scene.tiles.push_back({float(at.x) - w / 2, float(at.y) - h / 2, w, h});
-            if (e->physics) scene.bodies.push_back({at.x, at.y, w, h, cls->get_moves()});
+        }
+    }
+    if (surface && surface->tilemap) {
+        std::vector<platform::display::TileDrawItem> items;
+        surface->tilemap->flatten(items, surface->tilemap->concatenatedMatrix());
+        for (const auto& item : items) {
+            if (!item.bitmap || item.alpha <= 0) continue;
+            const auto box =
+                item.matrix.transformRect(platform::geom::Rectangle(0, 0, item.rect.width, item.rect.height));
+            scene.tiles.push_back({float(box.x), float(box.y), float(box.width), float(box.height)});
+        }
+    }
+    for (const auto* map : {&level->entities, &level->bgEntities, &level->uiEntities})
+        for (const auto& [key, item] : *map) {
+            auto e = std::dynamic_pointer_cast<core::Entity>(item);
+            if (!e || !e->get_entityClass() || !e->physics) continue;
+            auto* cls = e->get_entityClass();
+            const double w = 32.0 * cls->get_cols(), h = 32.0 * cls->get_rows();
+            const auto at = e->get_origin();
+            scene.bodies.push_back({at.x, at.y, w, h, cls->get_moves()});
         }
     (void)session;
     return scene;
@@ -249,6 +277,7 @@ void BM_ThroneFrames(benchmark::State& state)
     state.counters["framesDrawn"] = double(stats.framesDrawn) / double(state.iterations());
     state.counters["quadsPerFrame"] = double(stats.quads) / drawn;
     state.counters["drawCallsPerFrame"] = double(stats.drawCalls) / drawn;
+    state.counters["opaqueQuadsPerFrame"] = double(stats.opaqueQuads) / drawn;
     platform::runtime::Log::setSink(quiet);
 }
 BENCHMARK(BM_ThroneFrames)->Unit(benchmark::kMillisecond);
@@ -279,6 +308,8 @@ void BM_PlainThroneFrames(benchmark::State& state)
         auto quiet = platform::runtime::Log::setSink([](const std::string&) {});
         Session session;
         const bool ok = session.start() && session.switchTo("The Marrow Throne");
+        // Some frames first, so that the particles are in flight as in the measured frames.
+        if (ok) session.frames(FRAMES / 2);
         if (ok) scene = throneScene(session);
         platform::runtime::Log::setSink(quiet);
         if (!ok) {
@@ -331,7 +362,7 @@ void BM_PlainThroneFrames(benchmark::State& state)
             glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
             program.use();
             glUniform2f(program.uniform("u_size"), WIDTH, HEIGHT);
-            glUniform2f(program.uniform("u_offset"), -float(f % 400), 0);
+            glUniform2f(program.uniform("u_offset"), 0, 0);
             glUniform1i(program.uniform("u_tex"), 0);
             texture.bind(0);
             glBindVertexArray(vao);
@@ -340,6 +371,7 @@ void BM_PlainThroneFrames(benchmark::State& state)
         }
         glFinish();
     }
+    state.counters["quadsPerFrame"] = double(scene.tiles.size());
     glDeleteBuffers(1, &vbo);
     glDeleteVertexArrays(1, &vao);
     for (cpShape* s : shapes) {

@@ -182,12 +182,14 @@ void QuadBatch::begin(int width, int height, bool bottomUp)
     glEnable(GL_BLEND);
 }
 
-void QuadBatch::add(GLuint texture, bool smooth, BlendMode mode, const QuadInstance& quad)
+void QuadBatch::add(GLuint texture, bool smooth, BlendMode mode, const QuadInstance& quad, bool opaque)
 {
-    if (!_queue.empty() && (texture != _texture || smooth != _smooth || mode != _mode)) flush();
+    opaque = opaque && mode == BlendMode::NORMAL;
+    if (!_queue.empty() && (texture != _texture || smooth != _smooth || mode != _mode || opaque != _opaque)) flush();
     _texture = texture;
     _smooth = smooth;
     _mode = mode;
+    _opaque = opaque;
     _queue.push_back(quad);
     ++_queuedTotal;
     if (_queueIsPlain && !isPlain(quad)) _queueIsPlain = false;
@@ -196,10 +198,11 @@ void QuadBatch::add(GLuint texture, bool smooth, BlendMode mode, const QuadInsta
 void QuadBatch::add(GLuint texture, bool smooth, BlendMode mode, const QuadInstance* quads, size_t count)
 {
     if (count == 0) return;
-    if (!_queue.empty() && (texture != _texture || smooth != _smooth || mode != _mode)) flush();
+    if (!_queue.empty() && (texture != _texture || smooth != _smooth || mode != _mode || _opaque)) flush();
     _texture = texture;
     _smooth = smooth;
     _mode = mode;
+    _opaque = false;
     _queue.insert(_queue.end(), quads, quads + count);
     _queuedTotal += count;
     noteQueued(quads, count);
@@ -216,6 +219,10 @@ void QuadBatch::flush()
     const bool plain = _queueIsPlain;
     (plain ? _plainProgram : _program).use();
     applyBlendMode(_mode);
+    if (_opaque)
+        glDisable(GL_BLEND);
+    else
+        glEnable(GL_BLEND);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, _texture);
     glBindSampler(0, _samplers[_smooth ? 1 : 0]);
@@ -238,6 +245,7 @@ void QuadBatch::flush()
     glBindSampler(0, 0);
     ++_drawCalls;
     _quads += _queue.size();
+    if (_opaque) _opaqueQuads += _queue.size();
     _queue.clear();
     _queueIsPlain = true;
 }

@@ -44,9 +44,11 @@ public:
     // Starts drawing into a target of `width` x `height` pixels whose row 0 is the top of the picture, or,
     // when `bottomUp`, whose row 0 is the bottom (a window's framebuffer).
     void begin(int width, int height, bool bottomUp = false);
-    // Queues a quad sampled nearest or, when `smooth`, linearly; a change of texture, sampling or blend mode
-    // draws what was queued first.
-    void add(GLuint texture, bool smooth, BlendMode mode, const QuadInstance& quad);
+    // Queues a quad sampled nearest or, when `smooth`, linearly; a change of texture, sampling, blend mode or
+    // opacity draws what was queued first. An `opaque` quad (normal mode only) covers every pixel it touches
+    // with alpha 1, so it is written without blending: source-over would give the same pixels at the cost of
+    // reading and mixing the target's.
+    void add(GLuint texture, bool smooth, BlendMode mode, const QuadInstance& quad, bool opaque = false);
     // Queues many quads of one texture, sampling and blend mode.
     void add(GLuint texture, bool smooth, BlendMode mode, const QuadInstance* quads, size_t count);
     // Draws everything queued. Call before changing any GL state (scissor, target, stencil).
@@ -58,7 +60,8 @@ public:
     uint64_t queuedTotal() const { return _queuedTotal; }
     uint64_t drawCalls() const { return _drawCalls; }
     uint64_t quads() const { return _quads; }
-    void resetCounters() { _drawCalls = _quads = 0; }
+    uint64_t opaqueQuads() const { return _opaqueQuads; }
+    void resetCounters() { _drawCalls = _quads = _opaqueQuads = 0; }
 
     // Whether a quad shows straight or rasterised texels through the identity colour transform.
     static bool isPlain(const QuadInstance& quad)
@@ -93,7 +96,9 @@ private:
     GLuint _texture = 0;
     bool _smooth = false;
     BlendMode _mode = BlendMode::NORMAL;
+    bool _opaque = false;
     uint64_t _drawCalls = 0;
+    uint64_t _opaqueQuads = 0;
     uint64_t _quads = 0;
     uint64_t _queuedTotal = 0;
 };

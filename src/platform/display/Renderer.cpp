@@ -81,6 +81,13 @@ bool isInvisible(const geom::ColorTransform& ct)
     return ct.alphaMultiplier <= 0 && ct.alphaOffset <= 0;
 }
 
+// Whether pixels of alpha 1 drawn through `ct` stay at alpha 1 and fully transparent ones stay transparent, so
+// that an opaque picture may be written without blending.
+bool keepsOpaque(const geom::ColorTransform& ct)
+{
+    return ct.alphaMultiplier >= 1 && ct.alphaOffset == 0;
+}
+
 // Ends the drawing state however the pass is left (an error thrown by drawing code included).
 struct PassGuard {
     bool& inPass;
@@ -409,7 +416,7 @@ struct Renderer::Impl {
         if (!atlasSamplesAlike(toTarget, quad, e.solidX, e.solidY)) return false;
         const GLuint texel = cache.solidTexture(e);
         if (!texel) return false;
-        batch.add(texel, false, state.blendMode, quad);
+        batch.add(texel, false, state.blendMode, quad, keepsOpaque(state.colorTransform));
         return true;
     }
 
@@ -457,6 +464,7 @@ struct Renderer::Impl {
     {
         stats.drawCalls += batch.drawCalls();
         stats.quads += batch.quads();
+        stats.opaqueQuads += batch.opaqueQuads();
         batch.resetCounters();
     }
 
@@ -809,8 +817,24 @@ void Renderer::drawGraphics(Graphics& graphics, const RenderState& state)
         m * geom::Matrix(1 / sx, 0, 0, 1 / sy, 0, 0) * geom::Matrix(1, 0, 0, 1, entry->offsetX, entry->offsetY);
     if (d.drawAsClear(*entry, toTarget, state) || d.drawSolidArea(*entry, toTarget, state)) return;
     bool smooth = !isPixelAligned(toTarget);
+    // A raster that is an opaque rectangle in a transparent margin (a filled shape, a bitmap fill) is drawn as
+    // that rectangle alone, without blending: the margin would change no pixel.
+    const bool cut =
+        !smooth && entry->opaqueWidth > 0 && state.blendMode == BlendMode::NORMAL && keepsOpaque(state.colorTransform);
+    const geom::Rectangle opaque(entry->opaqueX, entry->opaqueY, entry->opaqueWidth, entry->opaqueHeight);
     for (const auto& piece : entry->pieces) {
         geom::Rectangle whole(piece.x, piece.y, piece.width, piece.height);
+        if (cut) {
+            geom::Rectangle part = whole.intersection(opaque);
+            if (part.isEmpty()) continue;
+            QuadInstance quad = pieceQuad(toTarget, piece, part, 0, 0, state.colorTransform);
+            // Only where each target pixel samples the texel it sampled in the whole quad.
+            if (atlasSamplesAlike(toTarget, quad, part.x, part.y)) {
+                if (!entry->straight) quad.straight = -1;
+                d.batch.add(piece.textureId, false, state.blendMode, quad, true);
+                continue;
+            }
+        }
         QuadInstance quad = pieceQuad(toTarget, piece, whole, 0, 0, state.colorTransform);
         if (!entry->straight) quad.straight = -1;
         d.batch.add(piece.textureId, smooth, state.blendMode, quad);
@@ -837,11 +861,13 @@ void Renderer::drawBitmapData(BitmapData& bitmap, const geom::Rectangle* sourceR
     if (source.isEmpty()) return;
     bool smooth = smoothing || (d.pass.offscreen && d.pass.smoothing);
     if (isPixelAligned(state.matrix)) smooth = false;
+    const bool opaque =
+        keepsOpaque(state.colorTransform) && entry->isOpaque(source.x, source.y, source.width, source.height);
     if (entry->page >= 0 && !smooth) {
         QuadInstance quad = pieceQuad(state.matrix, entry->atlas, source, source.x, source.y, state.colorTransform);
         if (atlasSamplesAlike(state.matrix, quad, source.x, source.y)) {
             quad.straight = 1;
-            d.batch.add(entry->atlas.textureId, smooth, state.blendMode, quad);
+            d.batch.add(entry->atlas.textureId, smooth, state.blendMode, quad, opaque);
             return;
         }
     }
@@ -851,7 +877,7 @@ void Renderer::drawBitmapData(BitmapData& bitmap, const geom::Rectangle* sourceR
         if (part.isEmpty()) continue;
         QuadInstance quad = pieceQuad(state.matrix, piece, part, source.x, source.y, state.colorTransform);
         quad.straight = 1;
-        d.batch.add(piece.textureId, smooth, state.blendMode, quad);
+        d.batch.add(piece.textureId, smooth, state.blendMode, quad, opaque);
     }
 }
 
@@ -905,11 +931,12 @@ void Renderer::drawTilemap(Tilemap& tilemap, const RenderState& state)
         geom::Rectangle source = item.rect.intersection(geom::Rectangle(0, 0, bitmap->width(), bitmap->height()));
         if (source.isEmpty()) continue;
         bool smooth = tilemap.smoothing() && !isPixelAligned(item.matrix);
+        const bool opaque = keepsOpaque(ct) && entry->isOpaque(source.x, source.y, source.width, source.height);
         if (entry->page >= 0 && !smooth) {
             QuadInstance quad = pieceQuad(item.matrix, entry->atlas, source, item.rect.x, item.rect.y, ct);
             if (atlasSamplesAlike(item.matrix, quad, source.x, source.y)) {
                 quad.straight = 1;
-                d.batch.add(entry->atlas.textureId, smooth, item.blendMode, quad);
+                d.batch.add(entry->atlas.textureId, smooth, item.blendMode, quad, opaque);
                 continue;
             }
         }
@@ -918,7 +945,7 @@ void Renderer::drawTilemap(Tilemap& tilemap, const RenderState& state)
             if (part.isEmpty()) continue;
             QuadInstance quad = pieceQuad(item.matrix, piece, part, item.rect.x, item.rect.y, ct);
             quad.straight = 1;
-            d.batch.add(piece.textureId, smooth, item.blendMode, quad);
+            d.batch.add(piece.textureId, smooth, item.blendMode, quad, opaque);
         }
     }
     d.popClip();

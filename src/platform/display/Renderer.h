@@ -25,6 +25,7 @@ struct RenderStats {
     uint64_t framesDrawn = 0;
     uint64_t drawCalls = 0;
     uint64_t quads = 0;
+    uint64_t opaqueQuads = 0; // quads of opaque pixels, written without blending
     uint64_t rasterizations = 0; // vector rasters requested from Graphics because content or scale changed
     uint64_t textureUploads = 0; // texture (re)uploads of rasters and bitmaps
     uint64_t filterPasses = 0; // filter results recomputed

@@ -12,14 +12,17 @@ constexpr uint64_t KEEP_UNUSED_FRAMES = 120;
 // its own would give with clamped edges.
 constexpr int GUTTER = 1;
 
-// Records in `e` the rectangle of `pixels` that holds one opaque colour when every other pixel is fully
-// transparent black (a filled rectangle); leaves it empty otherwise. Stops at the first pixel that rules it out.
-void findSolidArea(TextureCache::Entry& e, const uint32_t* pixels, int width, int height, int stride)
+// Records in `e` the rectangle of `pixels` whose pixels are all opaque when every other pixel is fully
+// transparent black, and, when that rectangle holds one colour (a filled rectangle), that colour; leaves them
+// empty otherwise. Stops at the first pixel that rules the rectangle out.
+void findOpaqueArea(TextureCache::Entry& e, const uint32_t* pixels, int width, int height, int stride)
 {
     e.solidX = e.solidY = e.solidWidth = e.solidHeight = 0;
     e.solidColor = 0;
+    e.opaqueX = e.opaqueY = e.opaqueWidth = e.opaqueHeight = 0;
     int left = 0, right = 0, top = -1, bottom = -1;
     uint32_t color = 0;
+    bool oneColor = true;
     for (int y = 0; y < height; ++y) {
         const uint32_t* row = pixels + size_t(y) * size_t(stride);
         int x = 0;
@@ -33,20 +36,27 @@ void findSolidArea(TextureCache::Entry& e, const uint32_t* pixels, int width, in
             top = y;
             left = x;
             color = row[x];
-            if ((color >> 24) != 0xFF) return;
             right = x;
-            while (right < width && row[right] == color) ++right;
+            while (right < width && (row[right] >> 24) == 0xFF) ++right;
+            if (right == x) return;
         } else if (bottom >= 0 || x != left) {
             return;
         }
-        int end = left;
-        while (end < right && row[end] == color) ++end;
-        if (end != right) return;
+        for (int at = left; at < right; ++at) {
+            const uint32_t p = row[at];
+            if ((p >> 24) != 0xFF) return;
+            oneColor = oneColor && p == color;
+        }
         for (int rest = right; rest < width; ++rest)
             if (row[rest] != 0) return;
     }
     if (top < 0) return;
     if (bottom < 0) bottom = height;
+    e.opaqueX = left;
+    e.opaqueY = top;
+    e.opaqueWidth = right - left;
+    e.opaqueHeight = bottom - top;
+    if (!oneColor) return;
     e.solidX = left;
     e.solidY = top;
     e.solidWidth = right - left;
@@ -97,8 +107,10 @@ TextureCache::Entry& TextureCache::store(const void* owner, uint64_t version, co
     e.lastUsed = _frame;
     e.straight = !premultiplied;
     e.solidWidth = e.solidHeight = 0;
-    // Rasters of vector drawings are often one filled rectangle (a background) that can be drawn as a clear.
-    if (premultiplied && width > 0 && height > 0 && pixels) findSolidArea(e, pixels, width, height, stride);
+    e.opaqueWidth = e.opaqueHeight = 0;
+    // Rasters of vector drawings are often one filled rectangle (a background) that can be drawn as a clear;
+    // opaque pictures and opaque rectangles of a picture need no blending.
+    if (width > 0 && height > 0 && pixels) findOpaqueArea(e, pixels, width, height, stride);
     if (width <= 0 || height <= 0 || !pixels) {
         releaseSlot(e);
         e.width = e.height = 0;

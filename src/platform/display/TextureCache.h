@@ -66,6 +66,20 @@ public:
         // One texel of that colour (see solidTexture), and the colour it holds.
         GlTexture solidTexel;
         uint32_t solidTexelColor = 0;
+        // Where every pixel shown is opaque (any colours) and every other pixel transparent black: its image
+        // pixels, empty when the image is not so. Drawn at alpha 1, that part needs no blending and the rest
+        // changes nothing.
+        int opaqueX = 0;
+        int opaqueY = 0;
+        int opaqueWidth = 0;
+        int opaqueHeight = 0;
+
+        // Whether the image pixels (x, y) .. (x + width, y + height) all lie in the opaque area.
+        bool isOpaque(double x, double y, double width, double height) const
+        {
+            return opaqueWidth > 0 && x >= opaqueX && y >= opaqueY && x + width <= opaqueX + opaqueWidth &&
+                   y + height <= opaqueY + opaqueHeight;
+        }
     };
 
     TextureCache() = default;

@@ -9,6 +9,8 @@
 #include "platform/display/Shape.h"
 #include "platform/display/Sprite.h"
 #include "platform/display/Stage.h"
+#include "platform/display/Tilemap.h"
+#include "platform/display/Tileset.h"
 #include "platform/geom/ColorTransform.h"
 #include "platform/geom/Rectangle.h"
 
@@ -213,6 +215,93 @@ TEST(StageRenderTest, AFullFrameBackgroundShowsAsDrawn)
             uint32_t got = frame[size_t(c.y * 64 + c.x)];
             for (int shift = 0; shift < 32; shift += 8)
                 EXPECT_LE(std::abs(int((got >> shift) & 0xFF) - int((c.expected >> shift) & 0xFF)), c.tolerance)
+                    << std::hex << got;
+        }
+    }
+}
+
+// Opaque pictures (and the opaque rectangle of a raster in a transparent margin) are written without blending;
+// anything that lets the target show through is blended as before. Either way the pixels are those drawn.
+TEST(StageRenderTest, OpaquePicturesShowAsDrawnWithOrWithoutBlending)
+{
+    // A sheet whose left half is opaque green and whose right half is fully transparent.
+    auto halfSheet = [] {
+        auto sheet = BitmapData::create(16, 8, true, 0x00000000);
+        sheet->fillRect(platform::geom::Rectangle(0, 0, 8, 8), 0xFF00FF00);
+        return sheet;
+    };
+    auto tileOf = [&](double left) {
+        auto map = Tilemap::create(64, 48, Tileset::create(halfSheet(), {platform::geom::Rectangle(left, 0, 8, 8)}));
+        map->addTile(Tile::create(0, 4, 4));
+        return map;
+    };
+    struct Case {
+        const char* name;
+        std::function<void(Stage&)> build;
+        uint64_t opaqueQuads;
+        int x, y;
+        uint32_t expected;
+    };
+    const Case cases[] = {
+        {"an opaque bitmap", [](Stage& s) { s.addChild(Bitmap::create(BitmapData::create(8, 8, true, 0xFF00FF00))); },
+         1, 4, 4, 0xFF00FF00},
+        {"a bitmap with a hole: the background shows through",
+         [](Stage& s) {
+             auto data = BitmapData::create(8, 8, true, 0xFF00FF00);
+             data->setPixel32(4, 4, 0x00000000);
+             s.addChild(Bitmap::create(data));
+         },
+         0, 4, 4, 0xFF203040},
+        {"an opaque bitmap at half alpha",
+         [](Stage& s) {
+             auto bitmap = Bitmap::create(BitmapData::create(8, 8, true, 0xFF00FF00));
+             bitmap->setAlpha(0.5);
+             s.addChild(bitmap);
+         },
+         0, 4, 4, 0xFF109820},
+        {"an opaque bitmap added",
+         [](Stage& s) {
+             auto bitmap = Bitmap::create(BitmapData::create(8, 8, true, 0xFF00FF00));
+             bitmap->setBlendMode(BlendMode::ADD);
+             s.addChild(bitmap);
+         },
+         0, 4, 4, 0xFF20FF40},
+        {"a bitmap-filled rectangle, inside",
+         [](Stage& s) {
+             auto shape = Shape::create();
+             shape->graphics()->beginBitmapFill(BitmapData::create(4, 4, true, 0xFFC03010));
+             shape->graphics()->drawRect(10, 10, 20, 20);
+             shape->graphics()->endFill();
+             s.addChild(shape);
+         },
+         1, 12, 12, 0xFFC03010},
+        {"a bitmap-filled rectangle, its margin keeps the background",
+         [](Stage& s) {
+             auto shape = Shape::create();
+             shape->graphics()->beginBitmapFill(BitmapData::create(4, 4, true, 0xFFC03010));
+             shape->graphics()->drawRect(10, 10, 20, 20);
+             shape->graphics()->endFill();
+             s.addChild(shape);
+         },
+         1, 9, 9, 0xFF203040},
+        {"a tile of the opaque half", [&](Stage& s) { s.addChild(tileOf(0)); }, 1, 6, 6, 0xFF00FF00},
+        {"a tile of the transparent half", [&](Stage& s) { s.addChild(tileOf(8)); }, 0, 6, 6, 0xFF203040},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TwoTargets targets;
+        ASSERT_NE(targets.app, nullptr);
+        // A background of its own colour, which a margin written over it would replace by transparent black.
+        targets.stage->addChild(filledRect(0, 0, 64, 48, 0x203040));
+        c.build(*targets.stage);
+        targets.stage->renderer().resetStats();
+        auto window = targets.inWindow();
+        EXPECT_EQ(targets.stage->renderer().stats().opaqueQuads, c.opaqueQuads);
+        for (const auto& frame : {window, targets.inOwnFramebuffer()}) {
+            ASSERT_EQ(frame.size(), 64u * 48u);
+            uint32_t got = frame[size_t(c.y * 64 + c.x)];
+            for (int shift = 0; shift < 32; shift += 8)
+                EXPECT_LE(std::abs(int((got >> shift) & 0xFF) - int((c.expected >> shift) & 0xFF)), 1)
                     << std::hex << got;
         }
     }
