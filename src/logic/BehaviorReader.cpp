@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <string_view>
 #include <unordered_map>
 
 namespace logic {
@@ -97,7 +98,14 @@ void BehaviorReader::read(IBehaviorHost& host, const Value& json, bool regenerat
     std::unordered_map<std::string, Port*> outputCache;
     std::unordered_map<std::string, std::string> nodeIdMap;
     std::unordered_map<std::string, std::string> portIdMap;
-    std::vector<NodePtr> created;
+    // Each node made, with what it is among the kinds the later steps treat apart (found once).
+    struct Made {
+        NodePtr node;
+        NodeGroup* bundle = nullptr;
+        NodeGroupInput* input = nullptr;
+        NodeGroupOutput* output = nullptr;
+    };
+    std::vector<Made> created;
     std::vector<NodePtr> renumbered;
     std::vector<std::string> newBundleIds;
     // Nodes whose record lists its ports (and so may name them by ids of their own).
@@ -123,6 +131,9 @@ void BehaviorReader::read(IBehaviorHost& host, const Value& json, bool regenerat
     const Json::Value& nodes = listOf(*graph, "nodes");
     const Json::Value& links = listOf(*graph, "links");
     const Json::Value* v = Json::find(*graph, "v");
+    created.reserve(nodes.size());
+    inputCache.reserve(2 * nodes.size());
+    outputCache.reserve(2 * nodes.size());
 
     // 4. Record id and version.
     if (!regenerateIds) {
@@ -139,6 +150,9 @@ void BehaviorReader::read(IBehaviorHost& host, const Value& json, bool regenerat
     }
 
     // 7. Nodes.
+    static constexpr std::string_view CREATED_PREFIX = "Create new node type:";
+    std::string createdLine(CREATED_PREFIX);
+    createdLine.reserve(CREATED_PREFIX.size() + 48);
     for (const auto& record : nodes) {
         if (!record.is_object()) {
             QLOG("ERROR: behavior node entry is no object, skipped: ", Json::stringify(record));
@@ -155,7 +169,10 @@ void BehaviorReader::read(IBehaviorHost& host, const Value& json, bool regenerat
             QLOG("ERROR - cannot add node to UI object:", type);
             continue;
         }
-        QLOG("Create new node type:", type);
+        // One line per node: joined in one text kept for the whole read, without a stream, which would cost more
+        // than making many a node.
+        createdLine.replace(CREATED_PREFIX.size(), std::string::npos, type);
+        platform::runtime::Log::write(__FILE__, __LINE__, createdLine);
         NodePtr node = NodeRegistry::instance().create(type, host, &record);
         if (!node) {
             QLOG("ERROR: unknown behavior type \"", type, "\"; node skipped");
@@ -164,14 +181,18 @@ void BehaviorReader::read(IBehaviorHost& host, const Value& json, bool regenerat
         node->behaviorType = type;
         auto storedId = storedText(Json::find(record, "id"));
         node->set_id(storedId);
-        created.push_back(node);
+        Made& made = created.emplace_back();
+        made.node = node;
+        made.bundle = dynamic_cast<NodeGroup*>(node.get());
+        if (!made.bundle) made.input = dynamic_cast<NodeGroupInput*>(node.get());
+        if (!made.bundle && !made.input) made.output = dynamic_cast<NodeGroupOutput*>(node.get());
         if (Json::find(record, "inputs") || Json::find(record, "outputs")) listedPorts.push_back(node);
 
         if (regenerateIds) {
             renumbered.push_back(node);
             std::string oldId = storedId ? *storedId : node->get_id();
             std::string newId = node->set_id(util::UUID::uuid());
-            if (dynamic_cast<NodeGroup*>(node.get())) newBundleIds.push_back(newId);
+            if (made.bundle) newBundleIds.push_back(newId);
             nodeIdMap[oldId] = newId;
             for (auto* ports : {&node->inputs, &node->outputs}) {
                 for (size_t i = 0; i < ports->size(); ++i) {
@@ -181,7 +202,7 @@ void BehaviorReader::read(IBehaviorHost& host, const Value& json, bool regenerat
                 }
             }
         }
-        if (auto bundle = std::dynamic_pointer_cast<NodeGroup>(node)) bundle->initGroup();
+        if (made.bundle) made.bundle->initGroup();
 
         component.addNode(node);
         if (node->isTrigger)
@@ -218,7 +239,8 @@ void BehaviorReader::read(IBehaviorHost& host, const Value& json, bool regenerat
                 if (bundle->isSelfOrAncestor(node.get())) {
                     QLOG("ERROR: bundle ", node->toString(), " cannot be inside itself; put at the top level");
                     node->set_group(std::string());
-                } else if (!node->sprite || !bundle->sprite || node->sprite->parent() != bundle->sprite.get()) {
+                } else if (!node->sprite || !bundle->sprite || !node->sprite.parent() ||
+                           node->sprite.parent() != bundle->sprite.get()) {
                     bundle->addNode(node.get());
                 }
             }
@@ -232,8 +254,8 @@ void BehaviorReader::read(IBehaviorHost& host, const Value& json, bool regenerat
         }
     }
     // A stored graph may still nest bundles in a circle; such a bundle goes to the top level.
-    for (const auto& node : created) {
-        auto bundle = std::dynamic_pointer_cast<NodeGroup>(node);
+    for (const auto& made : created) {
+        NodeGroup* bundle = made.bundle;
         if (bundle && groupsCycle(*bundle)) {
             QLOG("ERROR: bundle ", bundle->toString(), " lies inside itself; put at the top level");
             bundle->set_group(std::string());
@@ -288,7 +310,8 @@ void BehaviorReader::read(IBehaviorHost& host, const Value& json, bool regenerat
     }
 
     // 11. Placement, the library, and bundle ports.
-    for (const auto& node : created) {
+    for (const auto& made : created) {
+        const NodePtr& node = made.node;
         if (node->isCleanedUp()) continue;
         if (!app::Builder::playOnly && node->sprite && !node->sprite->parent()) {
             // On the canvas of its group: the focused one when it shows that group, else the group's own.
@@ -299,11 +322,11 @@ void BehaviorReader::read(IBehaviorHost& host, const Value& json, bool regenerat
                 ui::Workbench::byGroupId(&host, NodeGroup::emptyGroupId(group) ? std::string() : *group)
                     ->addNode(node.get());
         }
-        auto bundle = std::dynamic_pointer_cast<NodeGroup>(node);
         // Saved once, after its members and links exist.
-        if (bundle && bundle->isMenuItem) NodeGroupLibrary::insert(*bundle, host.uiGlobalLayer);
+        if (made.bundle && made.bundle->isMenuItem) NodeGroupLibrary::insert(*made.bundle, host.uiGlobalLayer);
         bool topLevelFocus = !focus || focus->groupId.empty();
-        if (auto in = std::dynamic_pointer_cast<NodeGroupInput>(node)) {
+        if (made.input) {
+            auto in = std::static_pointer_cast<NodeGroupInput>(node);
             if (!in->get_group() && topLevelFocus) {
                 QLOG("WARNING: CANNOT ADD INPUT OUTSIDE OF NODE GROUP");
                 in->cleanup();
@@ -325,7 +348,8 @@ void BehaviorReader::read(IBehaviorHost& host, const Value& json, bool regenerat
                 port->name = in->get_tag();
                 port->set_nodeGroupInput(in);
             }
-        } else if (auto out = std::dynamic_pointer_cast<NodeGroupOutput>(node)) {
+        } else if (made.output) {
+            auto out = std::static_pointer_cast<NodeGroupOutput>(node);
             if (!out->get_group() && topLevelFocus) {
                 QLOG("WARNING: CANNOT ADD OUTPUT OUTSIDE OF NODE GROUP");
                 out->cleanup();

@@ -6,6 +6,7 @@
 #include "core/IEntity.h"
 #include "logic/Delivery.h"
 #include "logic/IBehaviorHost.h"
+#include "logic/LineAllocator.h"
 #include "logic/Link.h"
 #include "logic/LiveMode.h"
 #include "logic/NodeGroup.h"
@@ -80,7 +81,7 @@ void Node::initNode(IBehaviorHost& host, const Value* data, int inCount, int out
     // 4. Unset lists stay empty vectors.
     // 5.
     entityClass = &host;
-    sprite = std::make_shared<::components::SimpleSprite>();
+    sprite = ViewSprite(!app::Builder::playOnly);
     inputs.clear();
     outputs.clear();
     LinkList::changed();
@@ -91,8 +92,8 @@ void Node::initNode(IBehaviorHost& host, const Value* data, int inCount, int out
         outCount = storedCount(Json::find(*data, "outputCount"));
         auto nameText = idText(Json::find(*data, "name"));
         name = nameText;
-        sprite->setX(platform::runtime::NumberFormat::toInt(Json::readDouble(*data, "x")));
-        sprite->setY(platform::runtime::NumberFormat::toInt(Json::readDouble(*data, "y")));
+        sprite.setX(platform::runtime::NumberFormat::toInt(Json::readDouble(*data, "x")));
+        sprite.setY(platform::runtime::NumberFormat::toInt(Json::readDouble(*data, "y")));
         set_id(idText(Json::find(*data, "id")));
         auto group = idText(Json::find(*data, "group"));
         set_group(group ? *group : std::string());
@@ -139,11 +140,13 @@ void Node::buildPorts(int inCount, int outCount, const Value* data, const Value*
         return list && list->is_array() && i < static_cast<int>(list->size()) &&
                !(*list)[static_cast<size_t>(i)].is_null();
     };
+    inputs.reserve(static_cast<size_t>(inputCount));
+    outputs.reserve(static_cast<size_t>(outputCount));
     for (int i = 0; i < inputCount; ++i) {
         if (i < static_cast<int>(inputs.size()) && inputs[static_cast<size_t>(i)]) continue;
         bool through = i < static_cast<int>(passIndices.size()) && passIndices[static_cast<size_t>(i)];
-        auto port =
-            std::make_shared<Port>(this, Port::INPUT, i, through ? _portColorThrough : _portColorIn, _portBorder);
+        auto port = std::allocate_shared<Port>(LineAllocator<Port>{}, this, Port::INPUT, i,
+                                               through ? _portColorThrough : _portColorIn, _portBorder);
         if (i < static_cast<int>(inputNames.size())) port->name = inputNames[static_cast<size_t>(i)];
         if (described(descIn, i)) port->selfLinkable = true;
         if (auto id = storedId(storedInputs, i)) port->set_id(*id);
@@ -152,7 +155,8 @@ void Node::buildPorts(int inCount, int outCount, const Value* data, const Value*
     }
     for (int i = 0; i < outputCount; ++i) {
         if (i < static_cast<int>(outputs.size()) && outputs[static_cast<size_t>(i)]) continue;
-        auto port = std::make_shared<Port>(this, Port::OUTPUT, i, _portColorOut, _portBorder);
+        auto port =
+            std::allocate_shared<Port>(LineAllocator<Port>{}, this, Port::OUTPUT, i, _portColorOut, _portBorder);
         if (i < static_cast<int>(outputNames.size())) port->name = outputNames[static_cast<size_t>(i)];
         if (described(descOut, i)) port->selfLinkable = true;
         if (auto id = storedId(storedOutputs, i)) port->set_id(*id);
@@ -178,7 +182,7 @@ void Node::placePorts()
                        platform::runtime::NumberFormat::toInt(
                            static_cast<double>((static_cast<int>(i) + 1) * g + yOffset * static_cast<int>(i))) -
                        2;
-            ports[i]->sprite->setY(y);
+            ports[i]->sprite.setY(y);
         }
     };
     place(inputs, gap(static_cast<int>(inputs.size())));
@@ -385,14 +389,21 @@ Node::Value Node::data(Value obj) const
     return record.toValue();
 }
 
+Node::Value Node::savedValue(std::string_view key) const
+{
+    for (const auto& k : _savedKeys)
+        if (k.key == key) return k.read(*this);
+    return nullptr;
+}
+
 void Node::writeData(SavedRecord& record) const
 {
     record.integer("inputCount", inputCount);
     record.integer("outputCount", outputCount);
     record.text("name", name);
     record.text("behaviorType", behaviorType);
-    record.number("x", sprite ? sprite->x() : 0.0);
-    record.number("y", sprite ? sprite->y() : 0.0);
+    record.number("x", sprite ? sprite.x() : 0.0);
+    record.number("y", sprite ? sprite.y() : 0.0);
     record.text("group", _group);
     record.text("id", _id);
     for (const auto& key : _savedKeys) record.value(key.key, key.read(*this));
@@ -426,7 +437,7 @@ void Node::cleanup()
     for (const auto& p : outputs) p->cleanup();
     // 4. The view's listeners and icon loader go with it.
     releaseView();
-    if (sprite && sprite->parent()) sprite->parent()->removeChild(sprite);
+    if (auto* parent = sprite.parent()) parent->removeChild(sprite.ptr());
     // 5.
     if (isTrigger && entityClass) {
         QLOG("clean up triggers list");
@@ -465,8 +476,7 @@ void Node::cleanup()
     inputs.clear();
     outputs.clear();
     LinkList::changed();
-    if (sprite) Delivery::retire(sprite);
-    sprite.reset();
+    Delivery::retire(sprite.release());
     serialize.clear();
     _savedKeys.clear();
 }

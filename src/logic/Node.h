@@ -9,6 +9,7 @@
 
 #include "logic/SavedKey.h"
 #include "logic/SavedRecord.h"
+#include "logic/ViewSprite.h"
 #include "platform/events/Connection.h"
 #include "platform/runtime/Json.h"
 #include "util/OrderedMap.h"
@@ -17,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace assets {
@@ -153,6 +155,8 @@ public:
     void serializable(const Value* data, std::vector<SavedKey> keys);
     // The node's JSON object; the keys already in `obj` come first. Built from writeData.
     Value data(Value obj = nullptr) const;
+    // One saved key's current value, read through its getter; null for a name that is none of the saved keys.
+    Value savedValue(std::string_view key) const;
     // Puts the node's saved keys into `record`: the common keys, then the saved keys in order. A node type that
     // stores more sets its own keys before or after calling the base (a key set twice keeps its first place).
     virtual void writeData(SavedRecord& record) const;
@@ -178,7 +182,9 @@ public:
     virtual std::string toString() const;
 
     // ---- view (editor only; nothing of it is built when Builder::playOnly) ----
-    std::shared_ptr<::components::SimpleSprite> sprite;
+    // The node's container on its canvas; its place is the node's stored "x" and "y". Made at construction in
+    // the editor, when first reached for in play only.
+    ViewSprite sprite;
     // Holds the icon picture; made when the icon has loaded (absent while the node is not drawn).
     std::shared_ptr<::components::SimpleSprite> icon;
     // Loads the icon from BEHAVIOR_PATH + iconName.

@@ -163,7 +163,7 @@ void NodeGroup::removeInput(NodeGroupInput& node)
     }
     PortPtr port = inputs[static_cast<size_t>(k)];
     QLOG("remove port:", port->toString(), " old text:", port->label ? port->label->get_text() : std::string());
-    if (sprite && port->sprite && port->sprite->parent() == sprite.get()) sprite->removeChild(port->sprite);
+    if (sprite && port->sprite.parent() && port->sprite.parent() == sprite.get()) sprite->removeChild(port->sprite);
     if (sprite && port->label && port->label->parent() == sprite.get()) sprite->removeChild(port->label);
     port->cleanup();
     inputs.erase(inputs.begin() + k);
@@ -186,7 +186,7 @@ void NodeGroup::removeOutput(NodeGroupOutput& node)
     }
     PortPtr port = outputs[static_cast<size_t>(k)];
     QLOG("remove port:", port->toString(), " old text:", port->label ? port->label->get_text() : std::string());
-    if (sprite && port->sprite && port->sprite->parent() == sprite.get()) sprite->removeChild(port->sprite);
+    if (sprite && port->sprite.parent() && port->sprite.parent() == sprite.get()) sprite->removeChild(port->sprite);
     if (sprite && port->label && port->label->parent() == sprite.get()) sprite->removeChild(port->label);
     port->cleanup();
     if (node.get_outputPort() == port.get()) node.set_outputPort(nullptr);
@@ -250,7 +250,7 @@ void NodeGroup::addNode(Node* node)
             QLOG("ERROR: refusing to put bundle ", n->toString(), " inside itself (", toString(), "); left in place");
             continue;
         }
-        if (n->sprite && n->sprite->parent()) n->sprite->parent()->removeChild(n->sprite);
+        if (auto* parent = n->sprite.parent()) parent->removeChild(n->sprite.ptr());
         if (workbench) {
             for (const auto& p : n->outputs)
                 for (const auto& l : p->links) workbench->addLink(l.get(), l->linkId);
@@ -258,7 +258,8 @@ void NodeGroup::addNode(Node* node)
                 for (const auto& l : p->links) workbench->addLink(l.get(), l->linkId);
             workbench->addNode(n);
         }
-        if (n->sprite) n->sprite->setAlpha(1.0);
+        // A sprite not made yet starts opaque.
+        if (n->sprite.made()) n->sprite->setAlpha(1.0);
         n->set_group(get_id());
     }
 }

@@ -4,6 +4,7 @@
 // type also carries its palette label and group. Filled by one explicit call per package at start-up (static
 // libraries drop self-registering statics): registerCoreNodes here, the node-type packages theirs.
 
+#include "logic/LineAllocator.h"
 #include "logic/Node.h"
 #include "platform/runtime/ClassRegistry.h"
 
@@ -25,7 +26,7 @@ public:
     // Registers T (default-constructible Node type) under `type`; a name already taken is refused (logged).
     template <typename T> bool registerType(const std::string& type, const std::string& label, const std::string& group)
     {
-        if (!_classes.registerType<T>(type)) return false;
+        if (!_classes.registerClass(type, [] { return std::allocate_shared<T>(LineAllocator<T>{}); })) return false;
         _entries.push_back({type, label, group});
         return true;
     }

@@ -70,7 +70,8 @@ void reparentKeepingPlace(platform::display::DisplayObject& view, platform::disp
 
 bool Node::isOnStage() const
 {
-    return sprite && sprite->stage() != nullptr;
+    // A sprite not made yet is on no stage.
+    return sprite.made() && sprite->stage() != nullptr;
 }
 
 int Node::viewHeight() const

@@ -19,6 +19,7 @@
 #include "ui/Workbench.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 namespace logic {
@@ -28,7 +29,7 @@ Port::Port(Node* owner, bool kind, int idx, uint32_t color, uint32_t border)
 {
     textures();
     updateId(node->get_id(), idx);
-    sprite = std::make_shared<::components::SimpleSprite>();
+    sprite = ViewSprite(!app::Builder::playOnly);
     if (app::Builder::playOnly) return;
     sprite->setButtonMode(true);
     using platform::events::MouseEvent;
@@ -63,10 +64,15 @@ Port::textures()
     return pictures;
 }
 
-std::string Port::updateId(const std::string& nodeId, int idx)
+const std::string& Port::updateId(const std::string& nodeId, int idx)
 {
     index = idx;
-    _id = nodeId + (flow ? "i" : "o") + std::to_string(idx);
+    // Built in place: a graph read makes one per port.
+    char digits[16];
+    const auto written = std::to_chars(digits, digits + sizeof digits, idx);
+    _id.assign(nodeId);
+    _id.push_back(flow ? 'i' : 'o');
+    _id.append(digits, written.ptr);
     if (flow == INPUT) {
         for (const auto& l : links)
             if (l->input == this) l->targetIndex = idx;
@@ -101,8 +107,8 @@ void Port::set_nodeGroupInput(const std::shared_ptr<NodeGroupInput>& value)
 double Port::linkKey(const Link& link)
 {
     if (!link.input || !link.input->sprite) return std::nan("");
-    double nodeY = link.input->node->sprite ? link.input->node->sprite->y() : 0.0;
-    return link.input->sprite->y() + nodeY;
+    double nodeY = link.input->node->sprite ? link.input->node->sprite.y() : 0.0;
+    return link.input->sprite.y() + nodeY;
 }
 
 int Port::linkOrder(const Link& a, const Link& b)

@@ -21,6 +21,7 @@ class BitmapData;
 class Shape;
 } // namespace platform::display
 #include "logic/LinkList.h"
+#include "logic/ViewSprite.h"
 #include "platform/events/Connection.h"
 
 namespace logic {
@@ -64,7 +65,9 @@ public:
     Node* node;
     int index;
     bool flow;
-    std::shared_ptr<::components::SimpleSprite> sprite;
+    // The handle in the node's view; its y is the port's place in the node, which orders links (made at
+    // construction in the editor, when first reached for in play only).
+    ViewSprite sprite;
     std::shared_ptr<::components::Label> label;
     std::optional<std::string> name;
     bool selfLinkable = false;
@@ -73,7 +76,7 @@ public:
     uint32_t _border;
 
     // Rebuilds the id from the node id, the kind letter and the index, and passes it to a bound bundle node.
-    std::string updateId(const std::string& nodeId, int index);
+    const std::string& updateId(const std::string& nodeId, int index);
     const std::string& get_id() const { return _id; }
     const std::string& set_id(std::string value) { return _id = std::move(value); }
 

@@ -19,12 +19,13 @@ namespace model {
 using platform::runtime::Json;
 
 namespace {
-// The Collision trigger's side filter, read by name so that this package does not depend on the trigger's.
+// The Collision trigger's side filter, read by name so that this package does not depend on the trigger's (its
+// saved key alone: the whole record of every Collision trigger would cost a class read more than its nodes).
 int collisionFilterOf(const logic::Node& node)
 {
     if (!node.behaviorType || *node.behaviorType != "logic.triggers.Collision") return 0;
-    Json::Value saved = node.data();
-    return Json::readInt(saved, "collisionFilter");
+    Json::Value saved = node.savedValue("collisionFilter");
+    return saved.is_null() ? 0 : Json::toInt(saved);
 }
 } // namespace
 
@@ -62,10 +63,10 @@ int BehaviorComponent::triggerOrder(const logic::Node& a, const logic::Node& b)
         QLOG("invalid node sprite, cannot sort triggers");
         return 0;
     }
-    if (a.sprite->x() > b.sprite->x()) return 1;
-    if (a.sprite->x() < b.sprite->x()) return -1;
-    if (a.sprite->y() > b.sprite->y()) return 1;
-    if (a.sprite->y() < b.sprite->y()) return -1;
+    if (a.sprite.x() > b.sprite.x()) return 1;
+    if (a.sprite.x() < b.sprite.x()) return -1;
+    if (a.sprite.y() > b.sprite.y()) return 1;
+    if (a.sprite.y() < b.sprite.y()) return -1;
     return 0;
 }
 

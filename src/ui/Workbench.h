@@ -180,9 +180,7 @@ inline void Workbench::addNode(logic::Node* node)
     else
         nodes.push_back(node);
     // The ordinary insertion (not the kit's list-only one), so a node on a shown canvas is on the stage.
-    if (node->sprite)
-        DisplayObjectContainer::addChildAt(std::static_pointer_cast<platform::display::DisplayObject>(node->sprite),
-                                           numChildren());
+    if (node->sprite) DisplayObjectContainer::addChildAt(node->sprite.ptr(), numChildren());
 }
 
 inline logic::Node* Workbench::set_selectedNode(logic::Node* node)
@@ -255,8 +253,7 @@ inline void Workbench::removeNode(logic::Node* node)
         closeProps();
         _selectedNode = nullptr;
     }
-    if (node && node->sprite && node->sprite->parent() == this)
-        removeChild(std::static_pointer_cast<platform::display::DisplayObject>(node->sprite));
+    if (node && node->sprite.parent() == this) removeChild(node->sprite.ptr());
 }
 
 } // namespace ui

@@ -20,6 +20,8 @@ public:
 
     // The id for a given clock reading and random source (r in [0, 1)); the building block of uuid().
     static std::string compose(unsigned long long epochMs, double (*random)());
+    // compose(), drawn again until the id is none handed out before in this run; uuid() with the wall clock.
+    static std::string issue(unsigned long long epochMs, double (*random)());
 };
 
 } // namespace util

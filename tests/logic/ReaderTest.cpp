@@ -75,6 +75,40 @@ TEST_F(ReaderTest, StoredIdsKeptAndLinksJoinTheNamedPorts)
     EXPECT_EQ(a->outputs[0]->links[0]->input, byId("b")->inputs[2].get());
 }
 
+TEST_F(ReaderTest, APlayOnlyReadMakesNoViewsYetTheirPlacesOrderTriggersAndLinks)
+{
+    // By node height alone "low" (y 90) would come first; its input 2 lies lower (y 152) than the input 0 of
+    // "high" (y 122). The trigger further left (x 100) is polled first.
+    read(graph(Value::array({node("test.Pulse", "right", 200, 0, Value{{"value", 2}}),
+                             node("test.Pulse", "left", 100, 0, Value{{"value", 1}}), silent("low", 0, 90),
+                             silent("high", 0, 100)}),
+               Value::array({link("right", 0, "low", 2), link("right", 0, "high", 0), link("left", 0, "low", 0)})));
+    for (const auto& [key, n] : cls->behaviorComponent->nodes) {
+        EXPECT_FALSE(n->sprite.made()) << n->toString();
+        for (const auto* ports : {&n->inputs, &n->outputs})
+            for (const auto& p : *ports) EXPECT_FALSE(p->sprite.made()) << p->toString();
+    }
+    cls->think(entity, 0);
+    EXPECT_EQ(hitTags(), (std::vector<std::string>{"low", "high", "low"}));
+    ASSERT_EQ(hits().size(), 3u);
+    EXPECT_EQ(hits()[0].value, 1) << "the trigger on the left first";
+    EXPECT_EQ(hits()[1].value, 2);
+    EXPECT_EQ(hits()[2].input, 2) << "then the higher input port first";
+    EXPECT_NE(saved().find(R"("x":200,"y":0)"), std::string::npos);
+
+    // Reached for, a view comes at the place read.
+    logic::Node* low = byId("low");
+    EXPECT_EQ(low->sprite->y(), 90);
+    EXPECT_EQ(low->inputs[2]->sprite->y(), 62);
+    EXPECT_TRUE(low->sprite.made());
+    // A cleaned-up node has no view, and reaching for it makes none.
+    logic::NodePtr kept = low->shared_from_this();
+    low->cleanup();
+    EXPECT_FALSE(kept->sprite);
+    EXPECT_FALSE(kept->sprite.ptr());
+    EXPECT_EQ(kept->data()["y"], 0);
+}
+
 TEST_F(ReaderTest, RenewedIdsRestoreEveryLinkBetweenTheNewPorts)
 {
     read(graph(Value::array({silent("a", 0, 0), silent("b", 100, 0), silent("c", 100, 50)}),

@@ -1,7 +1,10 @@
 #include "util/UUID.h"
 
+#include "platform/runtime/Random.h"
+
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <set>
 
 using util::UUID;
@@ -36,4 +39,23 @@ TEST(UUID, TransientIdsStartAtMinusTwo)
     EXPECT_EQ(UUID::nextTransientId(), -2);
     EXPECT_EQ(UUID::nextTransientId(), -3);
     EXPECT_EQ(UUID::id, -3);
+}
+
+TEST(UUID, AnIdDrawnAgainInOneRunIsReplacedByAFreshDraw)
+{
+    // Two ids of one millisecond whose random digits come out the same: the second is drawn again. A clock reading
+    // no other test uses, so only these draws can collide.
+    static const double draws[] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5};
+    static size_t next = 0;
+    auto scripted = [] { return draws[next++ % std::size(draws)]; };
+    const unsigned long long clock = 0x0BADF00Dull;
+    EXPECT_EQ(UUID::issue(clock, scripted), "0badf00d00000040");
+    EXPECT_EQ(UUID::issue(clock, scripted), "0badf00d88888848") << "the repeat of the first id was drawn again";
+    EXPECT_EQ(next, 21u) << "three draws of seven digits";
+    // Digits of four values only (16,384 ids in all): 3,000 ids of one millisecond repeat often while the table
+    // of handed-out ids grows, and every repeat is drawn again.
+    auto fewDigits = [] { return platform::runtime::Random::below(4) / 4.0; };
+    std::set<std::string> seen;
+    for (int k = 0; k < 3000; ++k)
+        ASSERT_TRUE(seen.insert(UUID::issue(0x0BADF00Eull, fewDigits)).second) << "id " << k << " repeated";
 }

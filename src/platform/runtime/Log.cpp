@@ -17,8 +17,10 @@ Log::Sink& currentSink()
 
 std::string_view Log::baseName(std::string_view path)
 {
-    auto slash = path.find_last_of("/\\");
-    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+    // Every line names its file: a plain walk back, cheaper than a search for either separator.
+    size_t at = path.size();
+    while (at > 0 && path[at - 1] != '/' && path[at - 1] != '\\') --at;
+    return path.substr(at);
 }
 
 void Log::write(std::string_view file, int line, std::string_view message)
