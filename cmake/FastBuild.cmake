@@ -8,11 +8,12 @@
 # - SDL's CPU-feature header no longer pulls every x86 intrinsics header into each file that includes SDL.h.
 # - Debug information only where it is read (QUARVEL_DEBUG_INFO; the Makefile sets it per build).
 # - Test sources that hold no absolute path, so a fresh clone's test objects are cache hits.
-# - Precompiled headers (QUARVEL_PCH), off: with GCC 12 loading a precompiled header of the standard library,
-#   JSON and GoogleTest costs about as much as reading the headers, and the unity batches read them once anyway.
+# - Precompiled headers (QUARVEL_PCH), off. With GCC 12 loading a precompiled header of the standard library,
+#   JSON and GoogleTest costs about as much as reading the headers. clang's sanitizer build compiles in 0.72 of
+#   its time with them, but a precompiled header holds the paths of the checkout it was made in, so a fresh
+#   clone's objects would all miss the cache.
 
-option(QUARVEL_PCH "Precompiled headers for the standard library and GoogleTest (measured no faster with GCC 12)"
-       OFF)
+option(QUARVEL_PCH "Precompiled headers for the standard library, GoogleTest and, with clang, the JSON library" OFF)
 set(QUARVEL_DEBUG_INFO "full" CACHE STRING "Debug information: none, lines (line tables: enough for the \
 sanitizers' reports) or full")
 set_property(CACHE QUARVEL_DEBUG_INFO PROPERTY STRINGS none lines full)
@@ -47,12 +48,16 @@ endif()
 
 # The headers nearly every file includes, each weighing thousands of lines once the standard library's C++20
 # parts are in. Only headers that change with the system's compiler and packages, never the project's own
-# (a change to a precompiled header rebuilds every file of the build); not the JSON library either, which
-# only a few files read and whose precompiled form loads no faster than its text.
+# (a change to a precompiled header rebuilds every file of the build).
 set(QUARVEL_PCH_HEADERS
     <algorithm> <array> <cmath> <cstdint> <cstring> <deque> <functional> <iomanip> <limits> <map> <memory>
     <optional> <set> <sstream> <string> <string_view> <unordered_map> <unordered_set> <utility> <variant>
     <vector>)
+# The JSON library (read by some 60% of the units) only where clang compiles: GCC's precompiled form of it loads
+# no faster than its text.
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  list(APPEND QUARVEL_PCH_HEADERS <nlohmann/json.hpp>)
+endif()
 # Test programs also get the declaration behind QUARVEL_FIXTURES (without the precompiled header, as a forced
 # include).
 set(QUARVEL_TEST_PCH_HEADERS ${QUARVEL_PCH_HEADERS} <gtest/gtest.h> <gmock/gmock.h> <support/FixturesDir.h>)
@@ -71,6 +76,10 @@ function(quarvel_make_pch_targets)
   target_link_libraries(quarvel_test_pch PRIVATE GTest::gtest GTest::gmock)
   target_include_directories(quarvel_test_pch PRIVATE "${PROJECT_SOURCE_DIR}/tests")
   target_precompile_headers(quarvel_test_pch PRIVATE ${QUARVEL_TEST_PCH_HEADERS})
+  # A precompiled header serves only files compiled with the same optimisation.
+  if(QUARVEL_TEST_OPT)
+    target_compile_options(quarvel_test_pch PRIVATE ${QUARVEL_TEST_OPT})
+  endif()
 endfunction()
 
 # kind: library (libraries and benchmarks) or test.
