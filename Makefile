@@ -14,11 +14,13 @@ export CCACHE_MAXSIZE ?= 20G
 TEST_ENV = SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 # A new build folder uses Ninja when it is installed; an existing one keeps the generator it was made with.
 generator = $$( [ -f $(1)/CMakeCache.txt ] || ! command -v ninja >/dev/null || echo "-G Ninja" )
-# The plain build carries no debug information (nothing reads it there; it costs a fifth of the compile time);
-# the sanitizer build keeps line tables, which its reports print. The sanitizer build is compiled with clang, in
-# 0.6 to 0.8 of the time GCC takes for the same instrumented code, and CI meets a second compiler's warnings. The test programs' own sources are compiled there at -O0 (in less than half the time), the code they
-# test at -O1 (see the README's test section).
-PLAIN_FLAGS = -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUARVEL_DEBUG_INFO=none
+# The plain build carries no debug information (nothing reads it there; it costs a fifth of the compile time),
+# and its test programs' own sources are compiled at -O0 (in 0.57 of the time -O2 takes), while the code they
+# test keeps -O2; the sanitizer build keeps line tables, which its reports print.
+# The sanitizer build is compiled with clang, in 0.6 to 0.8 of the time GCC takes for the same instrumented code,
+# and CI meets a second compiler's warnings. The test programs' own sources are compiled there at -O0 (in less
+# than half the time), the code they test at -O1 (see the README's test section).
+PLAIN_FLAGS = -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUARVEL_DEBUG_INFO=none -DQUARVEL_TEST_OPT=-O0
 ASAN_CC ?= clang
 ASAN_CXX ?= clang++
 ASAN_FLAGS = -DCMAKE_C_COMPILER=$(ASAN_CC) -DCMAKE_CXX_COMPILER=$(ASAN_CXX) -DCMAKE_BUILD_TYPE=Debug \
