@@ -5,12 +5,14 @@
 // address-translation miss each. From one store, consecutive objects lie side by side.
 //
 // A freed slot is handed out again before a new one is carved (the last freed first). Blocks are kept for the
-// run; the store of each size lives for the whole program, so objects freed during exit still find it.
+// run; the store of each size lives for the whole program, so objects freed during exit still find it. Under
+// AddressSanitizer free and uncarved slots are poisoned, so a use after free is still reported.
 
 #include <cstddef>
 #include <memory>
 #include <mutex>
 #include <new>
+#include <sanitizer/asan_interface.h>
 #include <vector>
 
 namespace assets {
@@ -29,20 +31,25 @@ public:
         std::lock_guard lock(_mutex);
         if (_free) {
             Free* slot = _free;
+            ASAN_UNPOISON_MEMORY_REGION(slot, sizeof(Slot));
             _free = slot->next;
             return slot;
         }
         if (_carved == SLOTS) {
             _blocks.emplace_back(static_cast<Slot*>(::operator new[](sizeof(Slot) * SLOTS, std::align_val_t(ALIGN))));
+            ASAN_POISON_MEMORY_REGION(_blocks.back().get(), sizeof(Slot) * SLOTS);
             _carved = 0;
         }
-        return &_blocks.back()[_carved++];
+        Slot* slot = &_blocks.back()[_carved++];
+        ASAN_UNPOISON_MEMORY_REGION(slot, sizeof(Slot));
+        return slot;
     }
 
     void give(void* pointer)
     {
         std::lock_guard lock(_mutex);
         _free = new (pointer) Free{_free};
+        ASAN_POISON_MEMORY_REGION(pointer, sizeof(Slot));
     }
 
 private:
