@@ -3,6 +3,7 @@
 #include "core/IEntity.h"
 #include "core/IPhysics.h"
 #include "platform/display/Tile.h"
+#include "platform/runtime/NumberFormat.h"
 
 #include <cmath>
 
@@ -52,13 +53,14 @@ void PeerMsgState::appendState(core::IEntity& entity)
     if (!body && !entity.netStateDirty) return;
     if (body && !entity.netStateDirty && body->get_sleeping()) return;
     if (!body) {
-        int rotation = entity.tile ? static_cast<int32_t>(std::trunc(entity.tile->rotation())) : 0;
+        int rotation = entity.tile ? platform::runtime::NumberFormat::toInt(entity.tile->rotation()) : 0;
         appendEntry(entity.get_id(), 0, 0, 0.0, 0.0, rotation);
     } else {
         const auto& pos = body->get_pos();
         body->getLinearVelocity(velocityCache);
-        appendEntry(entity.get_id(), static_cast<int32_t>(std::trunc(pos.x)), static_cast<int32_t>(std::trunc(pos.y)),
-                    velocityCache.x, velocityCache.y, body->get_rot());
+        // Whole pixels, saturated: a body flung past the 32-bit range is sent at its edge.
+        appendEntry(entity.get_id(), platform::runtime::NumberFormat::toInt(pos.x),
+                    platform::runtime::NumberFormat::toInt(pos.y), velocityCache.x, velocityCache.y, body->get_rot());
     }
     entity.netStateDirty = false;
 }

@@ -51,6 +51,21 @@ TEST(EntityStates, AMovingEntityIsWrittenByteForByte)
     EXPECT_EQ(state.velocityCache.y, -2.0);
 }
 
+TEST(EntityStates, PositionsPastTheWholeNumberRangeAreSentAtItsEdge)
+{
+    ObjectIds ids;
+    PeerMsgState state = PeerMsgState::create(1, ids);
+    state.appendState(*withBody(1, 1e12, -1e12));
+    state.appendState(*withBody(2, -7.9, 7.9));
+    auto flat = std::make_shared<NetEntity>(3);
+    flat->tile = platform::display::Tile::create(0, 0, 0, 1, 1, -3e10);
+    flat->netStateDirty = true;
+    state.appendState(*flat);
+    EXPECT_EQ(state.x, (std::vector<int32_t>{2147483647, -7, 0}));
+    EXPECT_EQ(state.y, (std::vector<int32_t>{-2147483647 - 1, 7, 0}));
+    EXPECT_EQ(state.r, (std::vector<int32_t>{0, 0, -2147483647 - 1}));
+}
+
 TEST(EntityStates, OnlyAwakeOrDirtyEntitiesAreSentAndTheMarkIsCleared)
 {
     ObjectIds ids;
