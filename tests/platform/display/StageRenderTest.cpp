@@ -235,6 +235,14 @@ TEST(StageRenderTest, OpaquePicturesShowAsDrawnWithOrWithoutBlending)
         map->addTile(Tile::create(0, 4, 4));
         return map;
     };
+    // A 20 x 20 rectangle at (10, 10) filled with an opaque 4 x 4 bitmap: its raster has a transparent margin.
+    auto bitmapFilledRect = [](Stage& s) {
+        auto shape = Shape::create();
+        shape->graphics()->beginBitmapFill(BitmapData::create(4, 4, true, 0xFFC03010));
+        shape->graphics()->drawRect(10, 10, 20, 20);
+        shape->graphics()->endFill();
+        s.addChild(shape);
+    };
     struct Case {
         const char* name;
         std::function<void(Stage&)> build;
@@ -266,24 +274,8 @@ TEST(StageRenderTest, OpaquePicturesShowAsDrawnWithOrWithoutBlending)
              s.addChild(bitmap);
          },
          0, 4, 4, 0xFF20FF40},
-        {"a bitmap-filled rectangle, inside",
-         [](Stage& s) {
-             auto shape = Shape::create();
-             shape->graphics()->beginBitmapFill(BitmapData::create(4, 4, true, 0xFFC03010));
-             shape->graphics()->drawRect(10, 10, 20, 20);
-             shape->graphics()->endFill();
-             s.addChild(shape);
-         },
-         1, 12, 12, 0xFFC03010},
-        {"a bitmap-filled rectangle, its margin keeps the background",
-         [](Stage& s) {
-             auto shape = Shape::create();
-             shape->graphics()->beginBitmapFill(BitmapData::create(4, 4, true, 0xFFC03010));
-             shape->graphics()->drawRect(10, 10, 20, 20);
-             shape->graphics()->endFill();
-             s.addChild(shape);
-         },
-         1, 9, 9, 0xFF203040},
+        {"a bitmap-filled rectangle, inside", bitmapFilledRect, 1, 12, 12, 0xFFC03010},
+        {"a bitmap-filled rectangle, its margin keeps the background", bitmapFilledRect, 1, 9, 9, 0xFF203040},
         {"a tile of the opaque half", [&](Stage& s) { s.addChild(tileOf(0)); }, 1, 6, 6, 0xFF00FF00},
         {"a tile of the transparent half", [&](Stage& s) { s.addChild(tileOf(8)); }, 0, 6, 6, 0xFF203040},
     };
