@@ -10,6 +10,7 @@
 #include "logic/NodeGroupOutput.h"
 #include "logic/NodeRegistry.h"
 #include "logic/Port.h"
+#include "logic/PortTable.h"
 #include "model/BehaviorComponent.h"
 #include "platform/runtime/Log.h"
 #include "ui/Workbench.h"
@@ -94,8 +95,8 @@ void BehaviorReader::read(IBehaviorHost& host, const Value& json, bool regenerat
     model::BehaviorComponent& component = *componentPtr;
 
     // 2. Working tables.
-    std::unordered_map<std::string, Port*> inputCache;
-    std::unordered_map<std::string, Port*> outputCache;
+    PortTable inputCache;
+    PortTable outputCache;
     std::unordered_map<std::string, std::string> nodeIdMap;
     std::unordered_map<std::string, std::string> portIdMap;
     // Each node made, with what it is among the kinds the later steps treat apart (found once).
@@ -214,12 +215,12 @@ void BehaviorReader::read(IBehaviorHost& host, const Value& json, bool regenerat
         int inCount = std::min(recordCount(record, "inputCount"), static_cast<int>(node->inputs.size()));
         for (int i = 0; i < inCount; ++i) {
             Port* port = node->inputs[static_cast<size_t>(i)].get();
-            inputCache[port->get_id()] = port;
+            inputCache.set(port);
         }
         int outCount = std::min(recordCount(record, "outputCount"), static_cast<int>(node->outputs.size()));
         for (int i = 0; i < outCount; ++i) {
             Port* port = node->outputs[static_cast<size_t>(i)].get();
-            outputCache[port->get_id()] = port;
+            outputCache.set(port);
         }
     }
 
@@ -263,11 +264,8 @@ void BehaviorReader::read(IBehaviorHost& host, const Value& json, bool regenerat
     }
 
     // 10. Links.
-    auto lookup = [](const std::unordered_map<std::string, Port*>& cache,
-                     const std::optional<std::string>& id) -> Port* {
-        if (!id) return nullptr;
-        auto found = cache.find(*id);
-        return found == cache.end() ? nullptr : found->second;
+    auto lookup = [](const PortTable& cache, const std::optional<std::string>& id) -> Port* {
+        return id ? cache.get(*id) : nullptr;
     };
     for (const auto& record : links) {
         if (!record.is_object()) {
@@ -277,25 +275,30 @@ void BehaviorReader::read(IBehaviorHost& host, const Value& json, bool regenerat
         auto inId = storedText(Json::find(record, "input_id"));
         auto outId = storedText(Json::find(record, "output_id"));
         auto mapped = [&](const std::optional<std::string>& id) -> std::optional<std::string> {
-            if (!id) return std::nullopt;
+            if (!id || portIdMap.empty()) return std::nullopt;
             auto found = portIdMap.find(*id);
             return found == portIdMap.end() ? std::nullopt : std::optional<std::string>(found->second);
         };
         auto inMapped = mapped(inId);
         auto outMapped = mapped(outId);
-        if (!lookup(inputCache, inId) && !lookup(inputCache, inMapped)) {
+        // Each end looked up once by its stored and once by its renewed id.
+        Port* inStored = lookup(inputCache, inId);
+        Port* inRenewed = lookup(inputCache, inMapped);
+        if (!inStored && !inRenewed) {
             QLOG("ERROR: missing cache entry for input id:", inId ? *inId : std::string("null"), " -> ",
                  inMapped ? *inMapped : std::string("null"));
             continue;
         }
-        if (!lookup(outputCache, outId) && !lookup(outputCache, outMapped)) {
+        Port* outStored = lookup(outputCache, outId);
+        Port* outRenewed = lookup(outputCache, outMapped);
+        if (!outStored && !outRenewed) {
             QLOG("ERROR: missing cache entry for output id:", outId ? *outId : std::string("null"), " -> ",
                  outMapped ? *outMapped : std::string("null"));
             continue;
         }
         LinkPtr link = Link::create();
-        Port* in = regenerateIds ? lookup(inputCache, inMapped) : lookup(inputCache, inId);
-        Port* out = regenerateIds ? lookup(outputCache, outMapped) : lookup(outputCache, outId);
+        Port* in = regenerateIds ? inRenewed : inStored;
+        Port* out = regenerateIds ? outRenewed : outStored;
         if (in && out && link->canConnect(in, out)) {
             link->output = out;
             link->set_input(in);

@@ -71,8 +71,10 @@ void Node::initNode(IBehaviorHost& host, const Value* data, int inCount, int out
     _renderable = false;
     _selected = false;
     moved = false;
-    // 2. A fresh id.
-    set_id(util::UUID::uuid());
+    // 2. A fresh id. A stored record gives its own in step 6 (a fresh one only when it has none), so none is
+    // drawn here only to be replaced: every id drawn is remembered for the rest of the run.
+    const bool stored = data && data->is_object();
+    if (!stored) set_id(util::UUID::uuid());
     // 3.
     serialize.clear();
     _active = false;
@@ -86,7 +88,7 @@ void Node::initNode(IBehaviorHost& host, const Value* data, int inCount, int out
     outputs.clear();
     LinkList::changed();
     // 6.
-    if (data && data->is_object()) {
+    if (stored) {
         const Value* v = Json::find(*data, "inputCount");
         inCount = storedCount(v);
         outCount = storedCount(Json::find(*data, "outputCount"));
@@ -107,7 +109,7 @@ void Node::initNode(IBehaviorHost& host, const Value* data, int inCount, int out
     _portColorOut = ::components::Style::PORT_THROUGH;
     _portBorder = ::components::Style::PORT_BORDER;
     // 8.
-    buildPorts(inCount, outCount, data && data->is_object() ? data : nullptr, portDescription);
+    buildPorts(inCount, outCount, stored ? data : nullptr, portDescription);
     init();
     // 9. The error display of the view comes with makeRenderable in the editor.
     // 10.
@@ -364,6 +366,8 @@ std::vector<Node*> Node::allConnections(std::vector<Node*> list) const
 
 void Node::serializable(const Value* data, std::vector<SavedKey> keys)
 {
+    serialize.reserve(serialize.size() + keys.size());
+    _savedKeys.reserve(_savedKeys.size() + keys.size());
     for (auto& key : keys) {
         serialize.push_back(key.key);
         if (data && data->is_object()) restoreKey(key, *data);

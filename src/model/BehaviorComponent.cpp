@@ -70,12 +70,41 @@ int BehaviorComponent::triggerOrder(const logic::Node& a, const logic::Node& b)
     return 0;
 }
 
+void BehaviorComponent::sortByPlace(std::vector<logic::NodePtr>& list)
+{
+    auto less = [](const logic::NodePtr& a, const logic::NodePtr& b) { return triggerOrder(*a, *b) < 0; };
+    const bool placed =
+        std::all_of(list.begin(), list.end(), [](const logic::NodePtr& n) { return static_cast<bool>(n->sprite); });
+    if (!placed) {
+        std::stable_sort(list.begin(), list.end(), less);
+        return;
+    }
+    // The same order from the places read once each: a large graph's nodes lie far apart in memory, and the
+    // sort would read two of them at every comparison.
+    struct Place {
+        double x;
+        double y;
+        size_t at;
+    };
+    std::vector<Place> places;
+    places.reserve(list.size());
+    for (size_t i = 0; i < list.size(); ++i) places.push_back({list[i]->sprite.x(), list[i]->sprite.y(), i});
+    std::stable_sort(places.begin(), places.end(), [](const Place& a, const Place& b) {
+        if (a.x > b.x) return false;
+        if (a.x < b.x) return true;
+        return a.y < b.y;
+    });
+    std::vector<logic::NodePtr> sorted;
+    sorted.reserve(list.size());
+    for (const Place& p : places) sorted.push_back(std::move(list[p.at]));
+    list.swap(sorted);
+}
+
 void BehaviorComponent::sortTriggers(logic::IBehaviorHost& entityClass)
 {
     if (entityClass.triggers.empty()) return;
-    auto less = [](const logic::NodePtr& a, const logic::NodePtr& b) { return triggerOrder(*a, *b) < 0; };
-    std::stable_sort(entityClass.triggers.begin(), entityClass.triggers.end(), less);
-    std::stable_sort(entityClass.mailboxes.begin(), entityClass.mailboxes.end(), less);
+    sortByPlace(entityClass.triggers);
+    sortByPlace(entityClass.mailboxes);
     entityClass.collisionFilter = 0;
     for (const auto& t : entityClass.triggers) entityClass.collisionFilter |= collisionFilterOf(*t);
 }

@@ -48,6 +48,8 @@ public:
 
     void sortTriggers(logic::IBehaviorHost& entityClass);
     static int triggerOrder(const logic::Node& a, const logic::Node& b);
+    // Orders the nodes by triggerOrder, keeping the order of equals.
+    static void sortByPlace(std::vector<logic::NodePtr>& list);
 
     // The graph document {"behavior": {"nodes", "v", "links"}} as it is written, as a tree.
     platform::runtime::Json::Value document() const;

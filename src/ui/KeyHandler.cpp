@@ -179,7 +179,10 @@ void KeyHandler::register_(const std::shared_ptr<KeyboardNode>& node, bool netwo
         return;
     }
     const int code = node->get_keyCode();
-    QLOG("register new key handler for:", code, " networked:", networked, " ec:", classText(node->get_entityClass()));
+    // Every Keyboard node read logs this and the unregistering: joined without a stream, which costs more.
+    platform::runtime::Log::write(__FILE__, __LINE__,
+                                  "register new key handler for:" + std::to_string(code) + " networked:" +
+                                      (networked ? "true" : "false") + " ec:" + classText(node->get_entityClass()));
     auto& map = networked ? networkedHandlers : localHandlers;
     prune(map, code);
     auto& slot = map[code];
@@ -196,12 +199,14 @@ void KeyHandler::register_(const std::shared_ptr<KeyboardNode>& node, bool netwo
 void KeyHandler::unregister(const KeyboardNode& node, bool networked)
 {
     const int code = node.get_keyCode();
-    QLOG("attempt unregister old key handler for '", code, "' networked:", networked);
+    platform::runtime::Log::write(__FILE__, __LINE__,
+                                  "attempt unregister old key handler for '" + std::to_string(code) +
+                                      "' networked:" + (networked ? "true" : "false"));
     auto& map = networked ? networkedHandlers : localHandlers;
     prune(map, code);
     auto it = map.find(code);
     if (it == map.end()) {
-        QLOG("... no handlers found");
+        platform::runtime::Log::write(__FILE__, __LINE__, "... no handlers found");
         return;
     }
     const HandlerList old = *it->second;

@@ -7,10 +7,26 @@
 #include "platform/script/StdLib.h"
 #include "ui/nodeproperties/NodePropertyLayout.h"
 
+#include <string>
+#include <unordered_map>
+
 namespace logic::logic {
 
 using platform::runtime::Json;
 using platform::script::Conversion;
+
+namespace {
+// Programs parsed without error, by their text: a graph holds many Expression nodes of the same few formulas, and
+// a program is immutable and shared, so each distinct text is parsed once. Bounded, as texts come with
+// downloaded games and from typing in the editor: emptied when full.
+constexpr size_t PARSED_FORMULAS_MAX = 512;
+
+std::unordered_map<std::string, platform::script::Program>& parsedFormulas()
+{
+    static std::unordered_map<std::string, platform::script::Program> programs;
+    return programs;
+}
+} // namespace
 
 void Expression::construct(IBehaviorHost& host, const Value* data)
 {
@@ -67,11 +83,19 @@ std::optional<std::string> Expression::set_expression(const std::optional<std::s
         return text;
     }
     _expr = text;
-    platform::script::Parser parser;
     errorMessage = std::nullopt;
+    auto& parsed = parsedFormulas();
+    if (auto known = parsed.find(*text); known != parsed.end()) {
+        _program = known->second;
+        platform::runtime::Log::write(__FILE__, __LINE__, "NEW EXPR: " + *text);
+        return text;
+    }
+    platform::script::Parser parser;
     // The program is kept as parsed: our programs have no byte form to round-trip through.
     try {
         _program = parser.parseString(*text);
+        if (parsed.size() >= PARSED_FORMULAS_MAX) parsed.clear();
+        parsed.emplace(*text, _program);
     } catch (const platform::runtime::Error& e) {
         if (e.code() != 0) {
             QLOG("Error #", e.code());
@@ -85,7 +109,8 @@ std::optional<std::string> Expression::set_expression(const std::optional<std::s
         errorMessage = "Unknown error:" + std::string(e.what());
     }
     if (errorMessage) displayErrors(std::nullopt);
-    QLOG("NEW EXPR: ", *text);
+    // Joined without a stream: every Expression node read logs it.
+    platform::runtime::Log::write(__FILE__, __LINE__, "NEW EXPR: " + *text);
     return text;
 }
 

@@ -98,8 +98,11 @@ void MouseClick::construct(IBehaviorHost& host, const Value* data)
     activeOutputs = {false, false, false, false};
     // The desktop has no touch events to prefer: the mouse events are always used.
     multiTouchSupported = false;
-    QLOG("Force mouse CLICK events on Windows.");
-    QLOG("Init MouseClick - multitouch enabled:", multiTouchSupported);
+    // Every node made logs these: joined without a stream, which would cost more than the rest of the line.
+    platform::runtime::Log::write(__FILE__, __LINE__, "Force mouse CLICK events on Windows.");
+    platform::runtime::Log::write(__FILE__, __LINE__,
+                                  std::string("Init MouseClick - multitouch enabled:") +
+                                      (multiTouchSupported ? "true" : "false"));
     name = "MouseClick";
     outputNames = {"down", "up", "over", "out"};
     iconName = "mouse.png";

@@ -57,7 +57,9 @@ int Timer::set_delay(int tenths)
 {
     // Wraps like the stored Int it is (a huge stored delay never overflows undefinedly).
     _delay = static_cast<int>(static_cast<unsigned>(tenths) * 100u);
-    QLOG("DELAY SET:", _delay, " v:", tenths);
+    // Each Timer read logs this: joined without a stream, which would cost more than the rest of the line.
+    platform::runtime::Log::write(__FILE__, __LINE__,
+                                  "DELAY SET:" + std::to_string(_delay) + " v:" + std::to_string(tenths));
     resetTimers();
     return tenths;
 }

@@ -160,6 +160,35 @@ TEST_F(ExpressionTest, AssignmentsLastAcrossRunsAndFormulas)
     EXPECT_EQ(got("r"), (std::vector<int>{30, 31}));
 }
 
+TEST_F(ExpressionTest, NodesOfOneFormulaShareNoVariablesAndBadTextIsParsedEachTime)
+{
+    // The second node's program is the first one's, parsed once; each node still runs it in its own variables.
+    testsupport::LogCapture logs;
+    const Value keys = Value{{"expression", "n = A * 10; n"}};
+    read(graph(Value::array({node("logic.logic.Expression", "x", 0, 0, keys),
+                             node("logic.logic.Expression", "y", 0, 100, keys), recorder("r", 500, 300)}),
+               Value::array({link("x", 0, "r", 0), link("y", 0, "r", 0)})));
+    auto& x = *nodeById<logic::logic::Expression>("x");
+    auto& y = *nodeById<logic::logic::Expression>("y");
+    EXPECT_EQ(logs.count("NEW EXPR: n = A * 10; n"), 2u);
+    send("x", 1, A);
+    send("x", 0, EVAL);
+    send("y", 2, A);
+    send("y", 0, EVAL);
+    x.set_expression("n + 1");
+    y.set_expression("n + 1");
+    send("x", 0, EVAL);
+    send("y", 0, EVAL);
+    EXPECT_EQ(got("r"), (std::vector<int>{10, 20, 11, 21}));
+
+    // A text that does not parse is not kept: every node given it reports the error.
+    x.set_expression("A * (");
+    y.set_expression("A * (");
+    ASSERT_TRUE(x.errorMessage);
+    EXPECT_EQ(y.errorMessage, x.errorMessage);
+    EXPECT_EQ(logs.count("Error message : " + *x.errorMessage), 2u);
+}
+
 TEST_F(ExpressionTest, OperandsArePerEntityAndResetsRestoreTheDefaults)
 {
     build(Value{{"expression", "A - B"}, {"default0", 1}, {"default1", 2}});
