@@ -4,13 +4,13 @@
 // fills it with every port of the graph, then looks up both ends of every link; the ports keep their ids while
 // it lives.
 
+#include "logic/Port.h"
+
 #include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "logic/Port.h"
 
 namespace logic {
 
