@@ -50,14 +50,14 @@ struct Images {
         // Delays 0 to 3 and frame counts 2 to 5, so the images do not tick in step.
         for (int d = 0; d < 4; ++d) {
             auto walk = assets::Animation::create("walk" + std::to_string(d), d);
-            for (int f = 0; f < d + 2; ++f) walk->data->frameOffsets.push_back({double(f), 0});
+            for (int f = 0; f < d + 2; ++f) walk->get_data()->frameOffsets.push_back({double(f), 0});
             master->insertAnimation(walk);
         }
         images.reserve(IMAGES);
         for (int i = 0; i < IMAGES; ++i) {
             auto image = master->clone();
             image->selectAnimation("walk" + std::to_string(i % 4), 0, true, nullptr);
-            image->currentAnimation->running = true;
+            image->get_currentAnimation()->set_running(true);
             images.push_back(std::move(image));
         }
     }

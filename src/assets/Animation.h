@@ -4,6 +4,7 @@
 // frames but play on their own. The animation only counts frames: the image counts ticks and calls step.
 
 #include "assets/AnimationData.h"
+#include "assets/AnimationState.h"
 #include "platform/geom/Point.h"
 
 #include <functional>
@@ -16,6 +17,8 @@ class Tileset;
 }
 
 namespace assets {
+
+class Image;
 
 class Animation {
 public:
@@ -31,13 +34,17 @@ public:
     // Builds the animation with an empty frame list and steps once (so it starts at frame 0 with one loop
     // counted; a selection or reset clears both before play).
     explicit Animation(std::string name, int delay = DEFAULT_DELAY);
+    // Not copied: its state may live in an image, which points back at it. An image holds the animation it plays,
+    // so an animation is never destroyed while its state is away.
+    Animation(const Animation&) = delete;
+    Animation& operator=(const Animation&) = delete;
     static std::shared_ptr<Animation> create(std::string name, int delay = DEFAULT_DELAY)
     {
         return std::make_shared<Animation>(std::move(name), delay);
     }
 
     const std::string& get_name() const { return _name; }
-    int get_currentFrame() const { return _currentFrame; }
+    int get_currentFrame() const { return _state->currentFrame; }
     // The tile-set rectangle id of the current frame (of frame 0 before the first step); 0 when there is none.
     int get_currentRectIndex() const;
 
@@ -58,24 +65,26 @@ public:
     // Fills the frames' tile-set rectangle ids: frame cell times the frame size; equal rectangles share an id.
     void updateGeometry(platform::display::Tileset& tileset, int frameWidth, int frameHeight);
 
-    // The fields the image's tick reads come first, so that a tick touches one cache line of the animation.
-    bool running = false;
-    // A non-looping animation reached its last frame.
-    bool done = false;
-    bool loop = false;
-    // When the animation completes, the image drops it as its current animation.
-    bool revert = false;
-    int goToState = STATE_NONE;
-
-private:
-    int _currentFrame = -1;
-
-public:
-    // Wraps from the end back to frame 0 since the last reset.
-    int loops = 0;
-    AnimationDataPtr data;
+    // The playback fields live in one AnimationState: the animation's own, or, while an image plays it, the one
+    // that image keeps beside its tick counter (see Image). Every read and write goes through _state.
+    bool get_running() const { return _state->running; }
+    void set_running(bool value) { _state->running = value; }
+    bool get_done() const { return _state->done; }
+    bool get_loop() const { return _state->loop; }
+    void set_loop(bool value) { _state->loop = value; }
+    bool get_revert() const { return _state->revert; }
+    void set_revert(bool value) { _state->revert = value; }
+    int get_goToState() const { return _state->goToState; }
+    void set_goToState(int value) { _state->goToState = value; }
+    int get_loops() const { return _state->loops; }
+    void set_loops(int value) { _state->loops = value; }
+    // The frame record, shared with the clones.
+    const AnimationDataPtr& get_data() const { return _data; }
+    void set_data(AnimationDataPtr value);
     // Called by step with the new current frame.
-    std::function<void(int)> stepCallBack;
+    const std::function<void(int)>& get_stepCallBack() const { return _stepCallBack; }
+    void set_stepCallBack(std::function<void(int)> callback);
+
     // While running in play mode a request for an animation of lower priority is refused.
     int priority = 0;
     int id = 0;
@@ -83,6 +92,14 @@ public:
     std::function<void()> completeCallback;
 
 private:
+    friend class Image;
+
+    AnimationState _own;
+    AnimationState* _state = &_own;
+    // The image whose state block holds this animation's state now, or none.
+    Image* _host = nullptr;
+    AnimationDataPtr _data;
+    std::function<void(int)> _stepCallBack;
     std::string _name;
 };
 

@@ -65,7 +65,39 @@ Image::Image(BitmapDataPtr bitmap, AnimationMap animationMap)
     debugContainer = platform::display::Sprite::create();
 }
 
-Image::~Image() = default;
+Image::~Image()
+{
+    releaseHosting();
+}
+
+void Image::play(AnimationPtr next)
+{
+    if (next.get() == _playing) {
+        _current = std::move(next);
+        return;
+    }
+    releaseHosting();
+    _current = std::move(next);
+    _playing = _current.get();
+    if (!_playing) return;
+    Animation& animation = *_playing;
+    // One image holds an animation's state at a time; one that shares this animation reads it from here.
+    if (animation._host) animation._host->releaseHosting();
+    _hosted = animation._own;
+    animation._state = &_hosted;
+    animation._host = this;
+    _hosting = true;
+}
+
+void Image::releaseHosting()
+{
+    if (!_hosting) return;
+    Animation& animation = *_playing;
+    animation._own = _hosted;
+    animation._state = &animation._own;
+    animation._host = nullptr;
+    _hosting = false;
+}
 
 std::shared_ptr<Image> Image::clone() const
 {
@@ -116,7 +148,7 @@ void Image::reset()
                  NumberFormat::toInt(grid * entity->gridPos.x + grid / 2),
                  NumberFormat::toInt(grid * entity->gridPos.y + grid / 2));
     }
-    if (currentAnimation) currentAnimation.reset();
+    if (_current) play(nullptr);
 }
 
 void Image::cacheBounds()
@@ -197,25 +229,25 @@ AnimationPtr Image::addAnimation(const AnimationPtr& animation)
 
 void Image::deleteCurrentAnimation()
 {
-    if (!currentAnimation) {
+    if (!_current) {
         QLOG("can't delete null animation");
         return;
     }
-    AnimationPtr animation = currentAnimation;
+    AnimationPtr animation = _current;
     if (_spriteSheet) _spriteSheet->deleteAnimation(*animation);
     animations.remove(animation->get_name());
     util::TagRegistry::get_instance()->unregisterAnimation(entityClassId, animation->get_name());
-    currentAnimation.reset();
+    play(nullptr);
     animDeleted = true;
 }
 
 void Image::addFrame()
 {
-    if (!currentAnimation) {
+    if (!_current) {
         QLOG("can't add frame to null animation");
         return;
     }
-    AnimationPtr animation = currentAnimation;
+    AnimationPtr animation = _current;
     animation->addFrame();
     if (_spriteSheet) _spriteSheet->addFrame(*animation);
     animation->step();
@@ -223,11 +255,11 @@ void Image::addFrame()
 
 void Image::deleteFrame()
 {
-    if (!currentAnimation) {
+    if (!_current) {
         QLOG("can't delete frame from null animation");
         return;
     }
-    AnimationPtr animation = currentAnimation;
+    AnimationPtr animation = _current;
     animation->deleteFrame();
     if (_spriteSheet) _spriteSheet->deleteFrame(*animation);
     animation->step();
@@ -238,40 +270,41 @@ bool Image::selectAnimation(const std::optional<std::string>& name, int priority
                             std::function<void()> completeCallback, bool revertWhenDone)
 {
     if (!name) {
-        currentAnimation.reset();
+        play(nullptr);
         return true;
     }
-    if (app::Builder::mode == app::Builder::PLAY_MODE && currentAnimation && currentAnimation->running &&
-        currentAnimation->priority > priority)
+    if (app::Builder::mode == app::Builder::PLAY_MODE && _current && _current->get_running() &&
+        _current->priority > priority)
         return true;
     AnimationPtr target = animationByName(*name);
-    if (currentAnimation && currentAnimation != target) currentAnimation->reset();
-    currentAnimation = target;
-    if (!currentAnimation) {
+    if (_current && _current != target) _current->reset();
+    play(std::move(target));
+    if (!_current) {
         QLOG("ERROR: unable to select animation: '", *name, "'");
         return false;
     }
-    currentAnimation->loops = 0;
-    currentAnimation->loop = loop;
-    currentAnimation->reset();
-    currentAnimation->completeCallback = std::move(completeCallback);
-    currentAnimation->revert = revertWhenDone;
-    currentAnimation->priority = priority;
-    skipped = currentAnimation->data->delay;
+    Animation& animation = *_current;
+    animation.set_loops(0);
+    animation.set_loop(loop);
+    animation.reset();
+    animation.completeCallback = std::move(completeCallback);
+    animation.set_revert(revertWhenDone);
+    animation.priority = priority;
+    _skipped = animation.get_data()->delay;
     return true;
 }
 
 int Image::advanceAnimation(Animation& animation)
 {
-    if (!animation.running && animation.goToState != Animation::STATE_PENDING) return NO_FRAME;
-    skipped = 0;
-    if (animation.goToState == Animation::STATE_PENDING) return animation.get_currentFrame();
-    if (animation.done) {
-        animation.running = false;
-        AnimationPtr keep = currentAnimation;
+    if (!animation.get_running() && animation.get_goToState() != Animation::STATE_PENDING) return NO_FRAME;
+    _skipped = 0;
+    if (animation.get_goToState() == Animation::STATE_PENDING) return animation.get_currentFrame();
+    if (animation.get_done()) {
+        animation.set_running(false);
+        AnimationPtr keep = _current;
         // A copy: the callback may select another animation (or drop this one) while it runs.
         std::function<void()> callback = animation.completeCallback;
-        if (animation.revert) currentAnimation.reset();
+        if (animation.get_revert()) play(nullptr);
         if (callback) {
             QLOG("Trigger animation complete callback...");
             callback();
@@ -339,9 +372,9 @@ void Image::save()
     Json::Value list = Json::Value::array();
     for (const auto& [name, animation] : animations) {
         Json::Value entry = Json::Value::object();
-        entry["delay"] = animation->data->delay;
+        entry["delay"] = animation->get_data()->delay;
         Json::Value offsets = Json::Value::array();
-        for (const auto& cell : animation->data->frameOffsets) {
+        for (const auto& cell : animation->get_data()->frameOffsets) {
             Json::Value offset = Json::Value::object();
             offset["x"] = number(cell.x);
             offset["y"] = number(cell.y);

@@ -61,7 +61,7 @@ public:
     // The names sorted by their lower-cased text (ASCII letters), stable: the atlas order.
     std::vector<std::string> get_animationNames() const;
     // A current animation that is running.
-    bool get_animating() const { return currentAnimation && currentAnimation->running; }
+    bool get_animating() const { return _current && _current->get_running(); }
 
     AnimationPtr animationByName(const std::string& name) const;
     // Under its name, replacing one of the same name.
@@ -78,14 +78,32 @@ public:
     // The tick, once per processed frame: the new frame index, or none when nothing changed.
     std::optional<int> stepAnimation()
     {
-        // The counting is inline: most ticks of a running animation only count (every entity, every frame).
-        Animation* animation = currentAnimation.get();
-        if (!animation || skipped++ < animation->data->delay) return std::nullopt;
+        // Inline, and on the image's own cache line while it holds the animation's state: every entity ticks
+        // every frame, and most ticks only count or step one frame.
+        Animation* animation = _playing;
+        if (!animation) return std::nullopt;
+        AnimationState& state = _hosting ? _hosted : *animation->_state;
+        if (_skipped++ < state.data->delay) return std::nullopt;
+        if (state.running && !state.done && !state.stepping && state.goToState != Animation::STATE_PENDING) {
+            _skipped = 0;
+            return state.step(1);
+        }
         int frame = advanceAnimation(*animation);
         if (frame == NO_FRAME) return std::nullopt;
         return frame;
     }
-    void revert() { currentAnimation.reset(); }
+    // A current animation that is running or holds a frame: the entity ticks the image then.
+    bool get_ticking() const
+    {
+        if (!_playing) return false;
+        const AnimationState& state = _hosting ? _hosted : *_playing->_state;
+        return state.running || state.goToState == Animation::STATE_PENDING;
+    }
+    // Drops the current animation (its state stays with it).
+    void revert() { play(nullptr); }
+    const AnimationPtr& get_currentAnimation() const { return _current; }
+    // The tick counter of the current animation.
+    int get_skipped() const { return _skipped; }
     // A sheet made from this image (one cell: its bitmap), then the debug view when debugEnabled.
     void generateSpriteSheet();
     void debugView();
@@ -108,9 +126,6 @@ public:
     static uint32_t randomColorUint() { return randomColor() | 0xFF000000u; }
 
     int entityClassId = 0;
-    AnimationPtr currentAnimation;
-    // The tick counter of the current animation (beside it: the tick reads both).
-    int skipped = 0;
     int id = 0;
     // The sprite's version on the service, from save replies.
     int version = 0;
@@ -140,6 +155,20 @@ public:
     static inline bool debugEnabled = true;
 
 private:
+    // Makes `next` current: the state of the animation current until now goes back to it, and `next`'s comes
+    // into this image (from another image that held it, if any).
+    void play(AnimationPtr next);
+    // Gives the held state back to the animation playing.
+    void releaseHosting();
+
+    // The tick's fields, together on one cache line: the animation playing (the raw pointer of _current), its
+    // state while this image holds it (_hosting), and the tick counter.
+    alignas(64) Animation* _playing = nullptr;
+    AnimationState _hosted;
+    int _skipped = 0;
+    bool _hosting = false;
+    AnimationPtr _current;
+
     // The tick once the delay has passed: the held frame, the completion, or one step; NO_FRAME when nothing
     // changed. A plain int: an optional returned from an out-of-line call goes through the stack, and its
     // reload stalls every tick.

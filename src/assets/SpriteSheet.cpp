@@ -70,7 +70,7 @@ void SpriteSheet::split(Image& image)
         QLOG("split animation:", name);
         std::vector<BitmapDataPtr> frames;
         AnimationPtr animation = image.animationByName(name);
-        size_t count = animation ? animation->data->frameOffsets.size() : 0;
+        size_t count = animation ? animation->get_data()->frameOffsets.size() : 0;
         for (size_t j = 0; j < count; ++j) {
             QLOG("push frame:", j);
             BitmapDataPtr frame = generateFrame();
@@ -89,7 +89,7 @@ void SpriteSheet::readFrameFromAtlas(BitmapData& target, int index, const Animat
         QLOG("ERROR: cannot read frame from null animation");
         return;
     }
-    const auto& offsets = animation->data->frameOffsets;
+    const auto& offsets = animation->get_data()->frameOffsets;
     if (index < 0 || size_t(index) >= offsets.size()) {
         QLOG("ERROR: null offset for frame:", index);
         return;
@@ -128,7 +128,7 @@ void SpriteSheet::join(Image& image)
             QLOG("fetch new offset [", index, "]: ", cols, ",", rows);
             QLOG("offset [", index, "]: ", pos.x, ",", pos.y);
             if (animation) {
-                auto& offsets = animation->data->frameOffsets;
+                auto& offsets = animation->get_data()->frameOffsets;
                 if (offsets.size() <= frameIndex) offsets.resize(frameIndex + 1);
                 offsets[frameIndex] = pos;
             }

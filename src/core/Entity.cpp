@@ -218,8 +218,7 @@ void Entity::thinkHeld(const std::shared_ptr<IEntity>& keep, double t)
                 }
             }
         }
-        assets::Animation* anim = _image ? _image->currentAnimation.get() : nullptr;
-        if (anim && (anim->running || anim->goToState == 1)) {
+        if (_image && _image->get_ticking()) {
             _image->stepAnimation();
             if (imageXform) xformDirty = true;
             wasAnimating = true;
@@ -240,10 +239,10 @@ void Entity::preRender()
     auto& t = *tile;
     const assets::Image* img = _image.get();
     if (t.id() != c.rectangleIndex) t.setId(c.rectangleIndex);
-    if (img && img->currentAnimation) {
+    if (img && img->get_currentAnimation()) {
         const auto& sheetTiles = c.get_image()->tileset;
         if (t.tileset() != sheetTiles) t.setTileset(sheetTiles);
-        t.setId(img->currentAnimation->get_currentRectIndex());
+        t.setId(img->get_currentAnimation()->get_currentRectIndex());
     } else if (t.tileset() != c.tileset) {
         t.setTileset(c.tileset);
     }
@@ -517,8 +516,8 @@ void Entity::rebuildPhysics(sim::ISim& sim)
 {
     if (!_entityClass) return;
     auto keep = self();
-    if (_image && _image->currentAnimation && _image->currentAnimation->running) {
-        _image->currentAnimation->reset();
+    if (_image && _image->get_currentAnimation() && _image->get_currentAnimation()->get_running()) {
+        _image->get_currentAnimation()->reset();
         _image->revert();
     }
     struct State {

@@ -504,7 +504,7 @@ void EntityClass::animationLoadHandler(server::RESTClientEvent& event)
                              Json::stringify(o));
                         continue;
                     }
-                    anim->data->frameOffsets.push_back({x->get<double>(), y->get<double>()});
+                    anim->get_data()->frameOffsets.push_back({x->get<double>(), y->get<double>()});
                 }
             }
             _image->insertAnimation(anim);

@@ -16,8 +16,8 @@ namespace {
 AnimationPtr withFrames(int frames, bool loop)
 {
     auto animation = Animation::create("walk");
-    for (int i = 0; i < frames; ++i) animation->data->frameOffsets.emplace_back(i, 0);
-    animation->loop = loop;
+    for (int i = 0; i < frames; ++i) animation->get_data()->frameOffsets.emplace_back(i, 0);
+    animation->set_loop(loop);
     animation->reset();
     return animation;
 }
@@ -30,12 +30,12 @@ TEST(Animation, ANewAnimationHasSteppedOnce)
     EXPECT_EQ(first->id, 1);
     EXPECT_EQ(second->id, 2);
     EXPECT_EQ(first->get_currentFrame(), 0);
-    EXPECT_EQ(first->loops, 1);
-    EXPECT_FALSE(first->done);
-    EXPECT_FALSE(first->running);
-    EXPECT_EQ(first->goToState, Animation::STATE_NONE);
-    EXPECT_EQ(first->data->delay, 5);
-    EXPECT_EQ(second->data->delay, 2);
+    EXPECT_EQ(first->get_loops(), 1);
+    EXPECT_FALSE(first->get_done());
+    EXPECT_FALSE(first->get_running());
+    EXPECT_EQ(first->get_goToState(), Animation::STATE_NONE);
+    EXPECT_EQ(first->get_data()->delay, 5);
+    EXPECT_EQ(second->get_data()->delay, 2);
     EXPECT_EQ(first->get_name(), "a");
 }
 
@@ -65,8 +65,8 @@ TEST(Animation, StepRule)
         std::vector<int> seen;
         for (int frames : c.steps) seen.push_back(animation->step(frames));
         EXPECT_EQ(seen, c.expected);
-        EXPECT_EQ(animation->loops, c.loops);
-        EXPECT_EQ(animation->done, c.done);
+        EXPECT_EQ(animation->get_loops(), c.loops);
+        EXPECT_EQ(animation->get_done(), c.done);
     }
 }
 
@@ -74,7 +74,7 @@ TEST(Animation, StepCallbackSeesEveryNewFrame)
 {
     auto animation = withFrames(2, true);
     std::vector<int> seen;
-    animation->stepCallBack = [&](int frame) { seen.push_back(frame); };
+    animation->set_stepCallBack([&](int frame) { seen.push_back(frame); });
     animation->step();
     animation->step();
     animation->step();
@@ -92,11 +92,11 @@ TEST(Animation, GoToHoldsAFrame)
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.frames << " frames, goTo " << c.frame);
         auto animation = withFrames(c.frames, false);
-        animation->running = true;
+        animation->set_running(true);
         animation->goTo(c.frame);
         EXPECT_EQ(animation->get_currentFrame(), c.expected);
-        EXPECT_EQ(animation->goToState, Animation::STATE_PENDING);
-        EXPECT_TRUE(animation->running);
+        EXPECT_EQ(animation->get_goToState(), Animation::STATE_PENDING);
+        EXPECT_TRUE(animation->get_running());
     }
 }
 
@@ -104,36 +104,36 @@ TEST(Animation, DeleteFrameAtTheCurrentIndex)
 {
     auto afterReset = withFrames(3, false);
     afterReset->deleteFrame(); // index -1: the last frame
-    ASSERT_EQ(afterReset->data->frameOffsets.size(), 2u);
-    EXPECT_EQ(afterReset->data->frameOffsets[1].x, 1);
+    ASSERT_EQ(afterReset->get_data()->frameOffsets.size(), 2u);
+    EXPECT_EQ(afterReset->get_data()->frameOffsets[1].x, 1);
 
     auto middle = withFrames(3, false);
     middle->step();
     middle->step(); // frame 1
     middle->deleteFrame();
-    ASSERT_EQ(middle->data->frameOffsets.size(), 2u);
-    EXPECT_EQ(middle->data->frameOffsets[1].x, 2);
+    ASSERT_EQ(middle->get_data()->frameOffsets.size(), 2u);
+    EXPECT_EQ(middle->get_data()->frameOffsets[1].x, 2);
     EXPECT_EQ(middle->get_currentFrame(), 1) << "the index stays";
 
     auto past = withFrames(2, true);
     past->step();
     past->step(); // frame 1
-    past->data->frameOffsets.pop_back();
+    past->get_data()->frameOffsets.pop_back();
     past->deleteFrame(); // index past the end: nothing
-    EXPECT_EQ(past->data->frameOffsets.size(), 1u);
+    EXPECT_EQ(past->get_data()->frameOffsets.size(), 1u);
 }
 
 TEST(Animation, CurrentFrameOffsetAndRectIndex)
 {
     auto animation = withFrames(2, false);
-    animation->data->geometryBuffer = {7, 9};
+    animation->get_data()->geometryBuffer = {7, 9};
     EXPECT_FALSE(animation->currentFrameOffset().has_value());
     EXPECT_EQ(animation->get_currentRectIndex(), 7) << "before the first step: frame 0's";
     animation->step();
     animation->step();
     EXPECT_EQ(animation->get_currentRectIndex(), 9);
     EXPECT_EQ(animation->currentFrameOffset()->x, 1);
-    animation->data->geometryBuffer.clear();
+    animation->get_data()->geometryBuffer.clear();
     EXPECT_EQ(animation->get_currentRectIndex(), 0);
 }
 
@@ -141,18 +141,18 @@ TEST(Animation, ClonesShareFramesButPlayOnTheirOwn)
 {
     auto source = withFrames(3, true);
     source->priority = 4;
-    source->running = true;
+    source->set_running(true);
     auto clone = source->clone();
     auto other = source->clone();
-    EXPECT_EQ(clone->data, source->data);
-    EXPECT_TRUE(clone->loop);
+    EXPECT_EQ(clone->get_data(), source->get_data());
+    EXPECT_TRUE(clone->get_loop());
     EXPECT_EQ(clone->priority, 0);
-    EXPECT_FALSE(clone->running);
+    EXPECT_FALSE(clone->get_running());
     EXPECT_EQ(clone->get_currentFrame(), 0);
     EXPECT_NE(clone->id, source->id);
     clone->addFrame();
-    EXPECT_EQ(source->data->frameOffsets.size(), 4u);
-    EXPECT_EQ(other->data->frameOffsets.size(), 4u);
+    EXPECT_EQ(source->get_data()->frameOffsets.size(), 4u);
+    EXPECT_EQ(other->get_data()->frameOffsets.size(), 4u);
     clone->step();
     clone->step();
     EXPECT_EQ(clone->get_currentFrame(), 2);
@@ -166,15 +166,15 @@ TEST(Animation, GeometrySharesARectangleForFramesInOneCell)
     auto tileset = platform::display::Tileset::create(atlas);
     tileset->addRect({0, 0, 64, 64});
     auto animation = Animation::create("a");
-    animation->data->frameOffsets = {Point(1, 0), Point(1, 0), Point(0, 1)};
+    animation->get_data()->frameOffsets = {Point(1, 0), Point(1, 0), Point(0, 1)};
     animation->updateGeometry(*tileset, 32, 32);
-    EXPECT_EQ(animation->data->geometryBuffer, (std::vector<int>{1, 1, 2}));
+    EXPECT_EQ(animation->get_data()->geometryBuffer, (std::vector<int>{1, 1, 2}));
     EXPECT_EQ(tileset->numRects(), 3);
     EXPECT_EQ(*tileset->getRect(2), platform::geom::Rectangle(0, 32, 32, 32));
     // A shorter list later keeps the entries beyond it.
-    animation->data->frameOffsets = {Point(0, 1)};
+    animation->get_data()->frameOffsets = {Point(0, 1)};
     animation->updateGeometry(*tileset, 32, 32);
-    EXPECT_EQ(animation->data->geometryBuffer, (std::vector<int>{2, 1, 2}));
+    EXPECT_EQ(animation->get_data()->geometryBuffer, (std::vector<int>{2, 1, 2}));
 }
 
 } // namespace

@@ -47,10 +47,10 @@ AnimationPtr playing(Image& image, const std::string& name, int frames, int dela
                      std::function<void()> done = nullptr, bool revert = true)
 {
     auto animation = Animation::create(name, delay);
-    for (int i = 0; i < frames; ++i) animation->data->frameOffsets.emplace_back(i, 0);
+    for (int i = 0; i < frames; ++i) animation->get_data()->frameOffsets.emplace_back(i, 0);
     image.insertAnimation(animation);
     EXPECT_TRUE(image.selectAnimation(name, priority, loop, std::move(done), revert));
-    animation->running = true;
+    animation->set_running(true);
     return animation;
 }
 
@@ -157,14 +157,14 @@ TEST_F(ImageTest, TheTickFollowsTheCurrentDelay)
     auto slow = playing(*image, "slow", 3, 2, true);
     EXPECT_EQ(ticks(*image, 4), "0..1");
     auto edited = slow->clone();
-    edited->data->delay = 0;
+    edited->get_data()->delay = 0;
     EXPECT_EQ(ticks(*image, 3), "201");
     // Dropped, its delay changed, and selected again: the same animation object, counted afresh.
     image->revert();
     EXPECT_EQ(ticks(*image, 2), "..");
-    slow->data->delay = 1;
+    slow->get_data()->delay = 1;
     ASSERT_TRUE(image->selectAnimation(std::string("slow"), 0, true, nullptr));
-    slow->running = true;
+    slow->set_running(true);
     EXPECT_EQ(ticks(*image, 4), "0.1.");
 }
 
@@ -172,10 +172,10 @@ TEST_F(ImageTest, AHeldFrameNeverAdvances)
 {
     auto image = Image::create(BitmapData::create(4, 4));
     auto animation = playing(*image, "a", 3, 1, true);
-    animation->running = false;
+    animation->set_running(false);
     animation->goTo(2);
     EXPECT_EQ(ticks(*image, 6), "1.1.1.");
-    animation->goToState = Animation::STATE_NONE;
+    animation->set_goToState(Animation::STATE_NONE);
     EXPECT_EQ(ticks(*image, 4), "....") << "not running, not held";
 }
 
@@ -196,12 +196,12 @@ TEST_F(ImageTest, PrioritiesInPlayAndBuildMode)
         auto image = Image::create(BitmapData::create(4, 4));
         auto high = playing(*image, "high", 3, 0, true, 5);
         auto low = Animation::create("low");
-        low->data->frameOffsets.emplace_back(0, 0);
+        low->get_data()->frameOffsets.emplace_back(0, 0);
         image->insertAnimation(low);
         EXPECT_TRUE(image->selectAnimation(std::string("low"), c.requested, true, nullptr));
-        EXPECT_EQ(image->currentAnimation->get_name(), c.current);
+        EXPECT_EQ(image->get_currentAnimation()->get_name(), c.current);
         if (std::string(c.current) == "low") {
-            EXPECT_FALSE(high->running) << "the replaced animation was reset";
+            EXPECT_FALSE(high->get_running()) << "the replaced animation was reset";
             EXPECT_EQ(high->get_currentFrame(), -1);
             EXPECT_EQ(low->priority, c.requested);
         }
@@ -210,10 +210,10 @@ TEST_F(ImageTest, PrioritiesInPlayAndBuildMode)
     app::Builder::mode = app::Builder::PLAY_MODE;
     auto image = Image::create(BitmapData::create(4, 4));
     auto high = playing(*image, "high", 3, 0, true, 5);
-    high->running = false;
+    high->set_running(false);
     image->insertAnimation(Animation::create("low"));
     image->selectAnimation(std::string("low"), 1, true, nullptr);
-    EXPECT_EQ(image->currentAnimation->get_name(), "low");
+    EXPECT_EQ(image->get_currentAnimation()->get_name(), "low");
 }
 
 TEST_F(ImageTest, SelectingUnknownOrNoAnimation)
@@ -223,11 +223,11 @@ TEST_F(ImageTest, SelectingUnknownOrNoAnimation)
     auto a = playing(*image, "a", 2, 0, true);
     EXPECT_FALSE(image->selectAnimation(std::string("nope"), 0, true, nullptr));
     EXPECT_TRUE(logs.contains("ERROR: unable to select animation: 'nope'"));
-    EXPECT_EQ(image->currentAnimation, nullptr);
-    EXPECT_FALSE(a->running) << "reset before the lookup failed";
+    EXPECT_EQ(image->get_currentAnimation(), nullptr);
+    EXPECT_FALSE(a->get_running()) << "reset before the lookup failed";
     playing(*image, "a", 2, 0, true);
     EXPECT_TRUE(image->selectAnimation(std::nullopt, 0, true, nullptr));
-    EXPECT_EQ(image->currentAnimation, nullptr);
+    EXPECT_EQ(image->get_currentAnimation(), nullptr);
     EXPECT_EQ(image->stepAnimation(), std::nullopt);
 }
 
@@ -241,12 +241,12 @@ TEST_F(ImageTest, CompletionRevertsAndCallsBackOnce)
         auto animation = playing(
             *image, "once", 2, 0, false, 0, [&] { ++calls; }, revert);
         EXPECT_EQ(ticks(*image, 2), "01");
-        EXPECT_TRUE(animation->done);
-        EXPECT_EQ(image->currentAnimation, animation);
+        EXPECT_TRUE(animation->get_done());
+        EXPECT_EQ(image->get_currentAnimation(), animation);
         EXPECT_EQ(ticks(*image, 1), "0");
         EXPECT_EQ(calls, 1);
-        EXPECT_FALSE(animation->running);
-        EXPECT_EQ(image->currentAnimation == nullptr, revert);
+        EXPECT_FALSE(animation->get_running());
+        EXPECT_EQ(image->get_currentAnimation() == nullptr, revert);
         EXPECT_EQ(ticks(*image, 3), "...");
         EXPECT_EQ(calls, 1);
         EXPECT_TRUE(logs.contains("Trigger animation complete callback..."));
@@ -257,14 +257,132 @@ TEST_F(ImageTest, ACallbackMaySelectTheNextAnimation)
 {
     auto image = Image::create(BitmapData::create(4, 4));
     auto next = Animation::create("next");
-    next->data->frameOffsets.emplace_back(0, 0);
+    next->get_data()->frameOffsets.emplace_back(0, 0);
     image->insertAnimation(next);
     playing(*image, "once", 1, 0, false, 0, [&] {
         image->selectAnimation(std::string("next"), 0, true, nullptr);
-        next->running = true;
+        next->set_running(true);
     });
     EXPECT_EQ(ticks(*image, 3), "000");
-    EXPECT_EQ(image->currentAnimation, next);
+    EXPECT_EQ(image->get_currentAnimation(), next);
+}
+
+// Entities tick their images one after another within a frame; a completion reported by one may start an
+// animation on a later one, which then moves in that same frame. The images here are clones of one class, as
+// placed entities are.
+TEST_F(ImageTest, CompletionsComeInTickOrderWithinAFrame)
+{
+    auto master = Image::create(BitmapData::create(4, 4));
+    struct Spec {
+        const char* name;
+        int frames;
+        int delay;
+    };
+    for (const Spec& s : {Spec{"two", 2, 0}, Spec{"one", 1, 1}, Spec{"three", 3, 0}, Spec{"spin", 2, 0}}) {
+        auto animation = Animation::create(s.name, s.delay);
+        for (int i = 0; i < s.frames; ++i) animation->get_data()->frameOffsets.emplace_back(i, 0);
+        master->insertAnimation(animation);
+    }
+    std::vector<ImagePtr> images{master->clone(), master->clone(), master->clone(), master->clone()};
+    std::string log;
+    auto start = [&](size_t index, const char* name, bool loop, std::function<void()> done) {
+        ASSERT_TRUE(images[index]->selectAnimation(std::string(name), 0, loop, std::move(done)));
+        images[index]->get_currentAnimation()->set_running(true);
+    };
+    int frame = 0;
+    auto reported = [&](const char* who) { return [&, who] { log += std::to_string(frame) + who + " "; }; };
+    start(0, "two", false, [&] {
+        log += std::to_string(frame) + "A ";
+        start(3, "spin", true, nullptr); // image 3 ticks later in this frame
+    });
+    start(1, "one", false, reported("B"));
+    start(2, "three", false, reported("C"));
+    std::string frames;
+    for (frame = 0; frame < 5; ++frame) {
+        for (auto& image : images) {
+            auto shown = image->stepAnimation();
+            frames += shown ? std::to_string(*shown) : ".";
+        }
+        frames += " ";
+    }
+    EXPECT_EQ(log, "2A 2B 3C ");
+    EXPECT_EQ(frames, "000. 1.1. 0020 ..01 ...0 ");
+    EXPECT_EQ(images[0]->get_currentAnimation(), nullptr) << "reverted on completion";
+}
+
+// The image keeps the state of the animation it plays beside its tick counter; the animation reads and writes
+// the same state from outside, gets it back when it stops being current, and keeps it when its image goes.
+TEST_F(ImageTest, TheAnimationPlayingSeesTheImagesState)
+{
+    auto image = Image::create(BitmapData::create(4, 4));
+    auto a = playing(*image, "a", 3, 0, false);
+    auto b = Animation::create("b", 0);
+    b->get_data()->frameOffsets.emplace_back(0, 0);
+    image->insertAnimation(b);
+    EXPECT_EQ(ticks(*image, 2), "01");
+    EXPECT_EQ(a->get_currentFrame(), 1);
+    a->goTo(3);
+    EXPECT_EQ(ticks(*image, 2), "22") << "held from outside";
+    a->set_goToState(Animation::STATE_NONE);
+    EXPECT_EQ(ticks(*image, 2), "01") << "on from the held last frame: past the end wraps";
+    image->revert();
+    EXPECT_EQ(a->get_currentFrame(), 1) << "dropped: the state went back with it";
+    EXPECT_EQ(a->get_loops(), 1);
+    EXPECT_TRUE(a->get_running());
+
+    // A step callback, another frame record and the loop flag set while it plays.
+    auto c = playing(*image, "c", 3, 0, true);
+    std::vector<int> steps;
+    c->set_stepCallBack([&](int f) { steps.push_back(f); });
+    EXPECT_EQ(ticks(*image, 2), "01");
+    auto slower = std::make_shared<assets::AnimationData>(*c->get_data());
+    slower->delay = 1;
+    c->set_data(slower);
+    EXPECT_EQ(ticks(*image, 3), ".2.");
+    c->set_loop(false);
+    EXPECT_EQ(ticks(*image, 6), "0.1.2.");
+    EXPECT_EQ(steps, (std::vector<int>{0, 1, 2, 0, 1, 2}));
+    EXPECT_TRUE(c->get_done());
+
+    // Switching: the one left is reset with its own state; then the image goes and the animation keeps its frame.
+    ASSERT_TRUE(image->selectAnimation(std::string("b"), 0, true, nullptr));
+    EXPECT_EQ(c->get_currentFrame(), -1);
+    EXPECT_FALSE(c->get_done());
+    b->set_running(true);
+    EXPECT_EQ(ticks(*image, 2), "00");
+    EXPECT_EQ(b->get_loops(), 1);
+    image.reset();
+    EXPECT_EQ(b->get_currentFrame(), 0);
+    EXPECT_EQ(b->get_loops(), 1);
+    EXPECT_TRUE(b->get_running());
+    b->step();
+    EXPECT_EQ(b->get_loops(), 2);
+}
+
+// Two images given the same animation object play one state between them, as they always did; whichever
+// selected it last keeps it, and each keeps its own tick counter.
+TEST_F(ImageTest, TwoImagesPlayingOneAnimationShareItsState)
+{
+    auto first = Image::create(BitmapData::create(4, 4));
+    auto second = Image::create(BitmapData::create(4, 4));
+    auto shared = Animation::create("walk", 1);
+    for (int i = 0; i < 3; ++i) shared->get_data()->frameOffsets.emplace_back(i, 0);
+    first->insertAnimation(shared);
+    second->insertAnimation(shared);
+    ASSERT_TRUE(first->selectAnimation(std::string("walk"), 0, true, nullptr));
+    ASSERT_TRUE(second->selectAnimation(std::string("walk"), 0, true, nullptr));
+    shared->set_running(true);
+    EXPECT_EQ(ticks(*first, 1), "0");
+    EXPECT_EQ(ticks(*second, 1), "1");
+    EXPECT_EQ(ticks(*first, 2), ".2");
+    EXPECT_EQ(shared->get_currentFrame(), 2);
+    second.reset();
+    EXPECT_EQ(ticks(*first, 2), ".0");
+    EXPECT_EQ(shared->get_loops(), 1);
+    EXPECT_TRUE(first->get_ticking());
+    first->revert();
+    EXPECT_FALSE(first->get_ticking());
+    EXPECT_EQ(shared->get_currentFrame(), 0);
 }
 
 TEST_F(ImageTest, SetScaleCentresOnTheBlock)
@@ -311,7 +429,7 @@ TEST_F(ImageTest, ResetPlacesTheEntityOnItsCell)
     image->reset();
     EXPECT_FALSE(image->reversed);
     EXPECT_EQ(image->alpha(), 1);
-    EXPECT_EQ(image->currentAnimation, nullptr);
+    EXPECT_EQ(image->get_currentAnimation(), nullptr);
     EXPECT_EQ(image->scaleX(), 2);
     // centre (80, 112); width 64, height 32
     EXPECT_EQ(Point(image->x(), image->y()), Point(48, 96));
@@ -337,17 +455,17 @@ TEST_F(ImageTest, ClonesShareThePictureButPlayAlone)
     auto theirs = master->animationByName("walk");
     ASSERT_NE(mine, nullptr);
     EXPECT_NE(mine, theirs);
-    EXPECT_EQ(mine->data, theirs->data);
+    EXPECT_EQ(mine->get_data(), theirs->get_data());
 
     master->selectAnimation(std::string("walk"), 0, true, nullptr);
-    master->currentAnimation->running = true;
+    master->get_currentAnimation()->set_running(true);
     clone->selectAnimation(std::string("walk"), 0, true, nullptr);
-    clone->currentAnimation->running = true;
+    clone->get_currentAnimation()->set_running(true);
     ticks(*clone, 7); // delay 5: frame 0 at once, frame 1 six ticks later
     EXPECT_EQ(mine->get_currentFrame(), 1);
     EXPECT_EQ(theirs->get_currentFrame(), -1);
     master->addFrame(); // through the master: the clone's animation sees it
-    EXPECT_EQ(mine->data->frameOffsets.size(), 4u);
+    EXPECT_EQ(mine->get_data()->frameOffsets.size(), 4u);
 }
 
 TEST_F(ImageTest, FrameEditsThroughTheImage)
@@ -366,26 +484,26 @@ TEST_F(ImageTest, FrameEditsThroughTheImage)
     auto sheet = image->get_spriteSheet();
     sheet->split(*image);
     image->selectAnimation(std::string("a"), 0, true, nullptr);
-    auto animation = image->currentAnimation;
+    auto animation = image->get_currentAnimation();
     animation->step();
     animation->step(); // frame 1
     sheet->animationFrames["a"] = {pattern(4, 4, 1), pattern(4, 4, 2), pattern(4, 4, 3)};
     image->deleteFrame();
-    EXPECT_EQ(animation->data->frameOffsets.size(), 2u);
+    EXPECT_EQ(animation->get_data()->frameOffsets.size(), 2u);
     EXPECT_EQ(sheet->animationFrames["a"].size(), 2u);
     EXPECT_TRUE(assettest::sameRegion(*sheet->animationFrames["a"][1], 0, 0, *pattern(4, 4, 3), 0, 0, 4, 4));
     EXPECT_EQ(animation->get_currentFrame(), 0) << "stepped past the end and wrapped";
     EXPECT_TRUE(image->animDeleted);
 
     image->addFrame(); // a copy of frame 0 at 1, and the animation on it
-    EXPECT_EQ(animation->data->frameOffsets.size(), 3u);
+    EXPECT_EQ(animation->get_data()->frameOffsets.size(), 3u);
     EXPECT_EQ(animation->get_currentFrame(), 1);
     EXPECT_TRUE(assettest::sameRegion(*sheet->animationFrames["a"][1], 0, 0, *pattern(4, 4, 1), 0, 0, 4, 4));
 
     image->deleteCurrentAnimation();
     EXPECT_EQ(image->animationByName("a"), nullptr);
     EXPECT_EQ(sheet->animationFrames.count("a"), 0u);
-    EXPECT_EQ(image->currentAnimation, nullptr);
+    EXPECT_EQ(image->get_currentAnimation(), nullptr);
 }
 
 TEST_F(ImageTest, AddAnimationSelectsIt)
@@ -393,20 +511,20 @@ TEST_F(ImageTest, AddAnimationSelectsIt)
     auto image = Image::create(BitmapData::create(4, 4));
     auto animation = Animation::create("new", 3);
     EXPECT_EQ(image->addAnimation(animation), animation);
-    EXPECT_EQ(image->currentAnimation, animation);
-    EXPECT_TRUE(animation->loop);
-    EXPECT_EQ(image->skipped, 3);
+    EXPECT_EQ(image->get_currentAnimation(), animation);
+    EXPECT_TRUE(animation->get_loop());
+    EXPECT_EQ(image->get_skipped(), 3);
 }
 
 TEST_F(ImageTest, AnimationGeometryUsesTheBitmapSize)
 {
     auto image = imageWith(pattern(16, 8, 0), {{"a", 2}});
-    image->animationByName("a")->data->frameOffsets = {Point(1, 0), Point(0, 1)};
+    image->animationByName("a")->get_data()->frameOffsets = {Point(1, 0), Point(0, 1)};
     image->updateAnimationGeometry(); // no sheet yet: logged, nothing
-    EXPECT_TRUE(image->animationByName("a")->data->geometryBuffer.empty());
+    EXPECT_TRUE(image->animationByName("a")->get_data()->geometryBuffer.empty());
     image->generateSpriteSheet();
     image->updateAnimationGeometry();
-    const auto& ids = image->animationByName("a")->data->geometryBuffer;
+    const auto& ids = image->animationByName("a")->get_data()->geometryBuffer;
     ASSERT_EQ(ids.size(), 2u);
     EXPECT_EQ(*image->tileset->getRect(ids[0]), Rectangle(16, 0, 16, 8));
     EXPECT_EQ(*image->tileset->getRect(ids[1]), Rectangle(0, 8, 16, 8));

@@ -54,7 +54,7 @@ inline assets::ImagePtr imageWith(const platform::display::BitmapDataPtr& defaul
     auto image = assets::Image::create(defaultFrame);
     for (const auto& [name, frames] : animations) {
         auto animation = assets::Animation::create(name);
-        for (int i = 0; i < frames; ++i) animation->data->frameOffsets.emplace_back(0, 0);
+        for (int i = 0; i < frames; ++i) animation->get_data()->frameOffsets.emplace_back(0, 0);
         image->insertAnimation(animation);
     }
     return image;

@@ -118,7 +118,7 @@ TEST_F(SpriteFilesTest, SaveSendsTheRecordAndThePicture)
     auto image = Image::create(assettest::pattern(32, 32, 4));
     image->entityClassId = CLASS_ID;
     auto walk = Animation::create("walk", 5);
-    walk->data->frameOffsets = {Point(1, 0), Point(0, 1)};
+    walk->get_data()->frameOffsets = {Point(1, 0), Point(0, 1)};
     image->insertAnimation(walk);
     // The picture's reply waits for the record's, so the versions come in a known order.
     stand.hold("/asset_image/update_png/12");
@@ -274,7 +274,7 @@ ImagePtr fixtureSprite(std::map<std::string, std::vector<BitmapDataPtr>>& frames
     frames["Idle"] = {drawnFrame(0xFFE67E22, 1), drawnFrame(0xFFE67E22, 3)};
     for (const auto& [name, list] : frames) {
         auto animation = Animation::create(name, name == "walk" ? 4 : 8);
-        animation->data->frameOffsets.resize(list.size());
+        animation->get_data()->frameOffsets.resize(list.size());
         image->insertAnimation(animation);
     }
     image->generateSpriteSheet();
@@ -335,7 +335,7 @@ TEST_F(SpriteFilesTest, SavedFilesReadBackFrameForFrame)
     for (const auto& entry : (*reply)["animations"]) {
         auto animation = Animation::create(entry["name"], entry["delay"]);
         for (const auto& offset : entry["offsets"])
-            animation->data->frameOffsets.emplace_back(double(offset["x"]), double(offset["y"]));
+            animation->get_data()->frameOffsets.emplace_back(double(offset["x"]), double(offset["y"]));
         loaded->insertAnimation(animation);
     }
     auto loader = assets::AssetLoader::create();
@@ -355,8 +355,8 @@ TEST_F(SpriteFilesTest, SavedFilesReadBackFrameForFrame)
 
     EXPECT_TRUE(sameRegion(*loaded->bitmapData(), 0, 0, *saved->bitmapData(), 0, 0, 32, 32));
     EXPECT_EQ(loaded->bounds, platform::geom::Rectangle(2, 2, 28, 28));
-    EXPECT_EQ(loaded->animationByName("walk")->data->delay, 4);
-    EXPECT_EQ(loaded->animationByName("Idle")->data->delay, 8);
+    EXPECT_EQ(loaded->animationByName("walk")->get_data()->delay, 4);
+    EXPECT_EQ(loaded->animationByName("Idle")->get_data()->delay, 8);
     auto sheet = loaded->get_spriteSheet();
     sheet->split(*loaded);
     for (const auto& [name, list] : frames) {

@@ -31,7 +31,7 @@ std::shared_ptr<SpriteSheet> splitSheet(Image& image, int w, int h)
     uint32_t seed = 1;
     for (const auto& name : image.get_animationNames()) {
         auto& frames = sheet->animationFrames[name];
-        for (size_t i = 0; i < image.animationByName(name)->data->frameOffsets.size(); ++i)
+        for (size_t i = 0; i < image.animationByName(name)->get_data()->frameOffsets.size(); ++i)
             frames.push_back(pattern(w, h, seed++));
     }
     sheet->joined = false;
@@ -60,7 +60,7 @@ TEST(SpriteSheet, JoinLayoutForOneToSixteenCells)
         ASSERT_EQ(atlas.height(), h * g.rows);
         EXPECT_TRUE(sheet->joined);
         EXPECT_TRUE(sameRegion(atlas, 0, 0, *defaultFrame, 0, 0, w, h)) << "cell 0 is the default frame";
-        const auto& offsets = image->animationByName("a")->data->frameOffsets;
+        const auto& offsets = image->animationByName("a")->get_data()->frameOffsets;
         for (int k = 1; k < g.cols * g.rows; ++k) {
             int col = k % g.cols, row = k / g.cols;
             if (k < n) {
@@ -81,11 +81,11 @@ TEST(SpriteSheet, AnimationsTakeCellsInTheOrderOfTheirNames)
     EXPECT_EQ(image->get_animationNames(), (std::vector<std::string>{"b", "B", "Idle", "walk"}))
         << "names equal but for case keep their order";
     sheet->join(*image);
-    EXPECT_EQ(image->animationByName("b")->data->frameOffsets[0], Point(1, 0));
-    EXPECT_EQ(image->animationByName("B")->data->frameOffsets[0], Point(2, 0));
-    EXPECT_EQ(image->animationByName("Idle")->data->frameOffsets[0], Point(0, 1));
-    EXPECT_EQ(image->animationByName("walk")->data->frameOffsets[0], Point(1, 1));
-    EXPECT_EQ(image->animationByName("walk")->data->frameOffsets[1], Point(2, 1));
+    EXPECT_EQ(image->animationByName("b")->get_data()->frameOffsets[0], Point(1, 0));
+    EXPECT_EQ(image->animationByName("B")->get_data()->frameOffsets[0], Point(2, 0));
+    EXPECT_EQ(image->animationByName("Idle")->get_data()->frameOffsets[0], Point(0, 1));
+    EXPECT_EQ(image->animationByName("walk")->get_data()->frameOffsets[0], Point(1, 1));
+    EXPECT_EQ(image->animationByName("walk")->get_data()->frameOffsets[1], Point(2, 1));
     EXPECT_EQ(sheet->get_bitmapData()->width(), 12);
     EXPECT_EQ(sheet->get_bitmapData()->height(), 8);
 }
@@ -95,9 +95,9 @@ TEST(SpriteSheet, WalkAndIdleOnATwoByTwoAtlas)
     auto image = imageWith(pattern(4, 4, 0), {{"walk", 2}, {"Idle", 1}});
     auto sheet = splitSheet(*image, 4, 4);
     sheet->join(*image);
-    EXPECT_EQ(image->animationByName("Idle")->data->frameOffsets[0], Point(1, 0));
-    EXPECT_EQ(image->animationByName("walk")->data->frameOffsets[0], Point(0, 1));
-    EXPECT_EQ(image->animationByName("walk")->data->frameOffsets[1], Point(1, 1));
+    EXPECT_EQ(image->animationByName("Idle")->get_data()->frameOffsets[0], Point(1, 0));
+    EXPECT_EQ(image->animationByName("walk")->get_data()->frameOffsets[0], Point(0, 1));
+    EXPECT_EQ(image->animationByName("walk")->get_data()->frameOffsets[1], Point(1, 1));
     EXPECT_EQ(sheet->get_bitmapData()->width(), 8);
     EXPECT_EQ(sheet->get_bitmapData()->height(), 8);
 }
@@ -106,13 +106,13 @@ TEST(SpriteSheet, AnAnimationWithoutFramesInTheSheetGetsNoCell)
 {
     auto image = imageWith(pattern(4, 4, 0), {{"a", 1}});
     auto lone = Animation::create("lone");
-    lone->data->frameOffsets = {Point(5, 5)};
+    lone->get_data()->frameOffsets = {Point(5, 5)};
     image->insertAnimation(lone);
     image->set_spriteSheet(SpriteSheet::create(*image));
     auto sheet = image->get_spriteSheet();
     sheet->animationFrames["a"] = {pattern(4, 4, 1)};
     sheet->join(*image);
-    EXPECT_EQ(lone->data->frameOffsets[0], Point(5, 5));
+    EXPECT_EQ(lone->get_data()->frameOffsets[0], Point(5, 5));
     EXPECT_EQ(sheet->get_bitmapData()->width(), 8) << "two cells: the default frame and a's";
 }
 
@@ -146,7 +146,7 @@ TEST(SpriteSheet, SplitOutsideTheAtlasLeavesGreen)
 {
     testsupport::LogCapture logs;
     auto image = imageWith(pattern(4, 4, 0), {{"a", 1}, {"empty", 0}});
-    image->animationByName("a")->data->frameOffsets[0] = Point(0.5, 0); // half outside a one-cell atlas
+    image->animationByName("a")->get_data()->frameOffsets[0] = Point(0.5, 0); // half outside a one-cell atlas
     image->set_spriteSheet(SpriteSheet::create(*image));
     auto sheet = image->get_spriteSheet();
     sheet->split(*image);
@@ -200,7 +200,7 @@ TEST(SpriteSheet, AddFrameCopiesTheCurrentFrame)
             for (int i = 0; i < c.current; ++i) animation->step();
         } else {
             // An index the sheet's list does not reach.
-            animation->data->frameOffsets.resize(6);
+            animation->get_data()->frameOffsets.resize(6);
             animation->goTo(6);
         }
         sheet->addFrame(*animation);
@@ -208,7 +208,7 @@ TEST(SpriteSheet, AddFrameCopiesTheCurrentFrame)
         ASSERT_EQ(frames.size(), 4u);
         auto expected = c.copiedSeed < 0 ? sheet->defaultFrame : pattern(4, 4, uint32_t(c.copiedSeed));
         EXPECT_TRUE(sameRegion(*frames[c.insertedAt], 0, 0, *expected, 0, 0, 4, 4));
-        animation->data->frameOffsets.resize(3);
+        animation->get_data()->frameOffsets.resize(3);
     }
 }
 
@@ -253,7 +253,7 @@ TEST(SpriteSheet, ReadingTheCurrentFrameWhileJoined)
     auto atlas = BitmapData::create(8, 4, true, 0);
     atlas->copyPixels(*pattern(4, 4, 9), {0, 0, 4, 4}, Point(4, 0));
     auto sheet = SpriteSheet::fromLoadedData(*image, *atlas);
-    animation->data->frameOffsets[0] = Point(1, 0);
+    animation->get_data()->frameOffsets[0] = Point(1, 0);
     animation->reset();
     auto target = BitmapData::create(4, 4, true, 0x11111111);
     sheet->readFromCurrentFrame(*target, animation.get()); // no current cell before the first step

@@ -148,8 +148,8 @@ TEST_F(EntityClassLoadingTest, AnimationsThenTheWholeSheet)
         SCOPED_TRACE(r.name);
         auto anim = image->animationByName(r.name);
         ASSERT_NE(anim, nullptr);
-        EXPECT_EQ(anim->data->delay, r.delay);
-        EXPECT_EQ(anim->data->frameOffsets.size(), r.frames);
+        EXPECT_EQ(anim->get_data()->delay, r.delay);
+        EXPECT_EQ(anim->get_data()->frameOffsets.size(), r.frames);
     }
     EXPECT_TRUE(logs.contains("has a frame without numeric x and y"));
     EXPECT_TRUE(logs.contains("animation 'loose' of"));

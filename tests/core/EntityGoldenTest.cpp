@@ -115,7 +115,7 @@ TEST_F(EntityGoldenTest, FlipsScalesRotationsAndAnAnimationFrame)
 
     // Right column: an animated class stepped to its second frame.
     auto anim = assets::Animation::create("spin", 0);
-    anim->data->frameOffsets = {{0, 0}, {1, 0}};
+    anim->get_data()->frameOffsets = {{0, 0}, {1, 0}};
     auto image = spin->get_image();
     image->insertAnimation(anim);
     // The loaded sheet: the blue frame, then a red one.
@@ -127,11 +127,11 @@ TEST_F(EntityGoldenTest, FlipsScalesRotationsAndAnAnimationFrame)
     spin->updateGeometry();
     auto s = place(spin, 184, 56);
     ASSERT_TRUE(s->get_image()->selectAnimation(std::string("spin"), 0, true, nullptr));
-    s->get_image()->currentAnimation->running = true;
+    s->get_image()->get_currentAnimation()->set_running(true);
     s->think(0.02);
     s->think(0.02);
-    ASSERT_NE(s->get_image()->currentAnimation, nullptr);
-    EXPECT_EQ(s->get_image()->currentAnimation->get_currentFrame(), 1);
+    ASSERT_NE(s->get_image()->get_currentAnimation(), nullptr);
+    EXPECT_EQ(s->get_image()->get_currentAnimation()->get_currentFrame(), 1);
     // Its tile shows a rectangle of the class image's own tile set.
     EXPECT_EQ(s->tile->tileset(), spin->get_image()->tileset);
     map->addTile(s->tile);

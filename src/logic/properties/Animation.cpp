@@ -83,8 +83,8 @@ void Animation::evaluate(const EntityPtr& entity, int value, int inputIndex)
         if (get_renderable()) displayErrors(errorMessage);
         return;
     }
-    const auto& current = image->currentAnimation;
-    if (inputIndex == 0 && current && current->get_name() == *animationName && current->running) return;
+    const auto& current = image->get_currentAnimation();
+    if (inputIndex == 0 && current && current->get_name() == *animationName && current->get_running()) return;
     Node::evaluate(entity, value, inputIndex);
     if (outputs.size() > 1 && !outputs[1]->links.empty()) {
         QLOG("new callback created:", toString());
@@ -104,7 +104,7 @@ void Animation::evaluate(const EntityPtr& entity, int value, int inputIndex)
         };
     }
     if (inputIndex == 0) {
-        if (select(*image) && image->currentAnimation) image->currentAnimation->running = true;
+        if (select(*image) && image->get_currentAnimation()) image->get_currentAnimation()->set_running(true);
         evaluateOutputs(entity, value, 0);
     } else if (inputIndex == 1) {
         if (current && current->get_name() == *animationName) {
@@ -114,11 +114,11 @@ void Animation::evaluate(const EntityPtr& entity, int value, int inputIndex)
         }
     } else {
         select(*image);
-        if (!image->currentAnimation) {
+        if (!image->get_currentAnimation()) {
             QLOG("ERROR: unable to select animation :(");
             return;
         }
-        image->currentAnimation->goTo(value);
+        image->get_currentAnimation()->goTo(value);
     }
 }
 

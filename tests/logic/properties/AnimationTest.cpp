@@ -31,7 +31,7 @@ protected:
     std::shared_ptr<assets::Image> image() { return entity(110)->get_image(); }
     std::string currentName()
     {
-        auto a = image()->currentAnimation;
+        auto a = image()->get_currentAnimation();
         return a ? a->get_name() : std::string("none");
     }
 };
@@ -52,7 +52,7 @@ TEST_F(AnimationTest, LoopingNeverEndsAndOnlyStopSendsDone)
     frames(20);
     EXPECT_TRUE(valuesOf("done").empty());
     EXPECT_EQ(currentName(), "walk");
-    EXPECT_TRUE(image()->currentAnimation->running);
+    EXPECT_TRUE(image()->get_currentAnimation()->get_running());
     signal(19, "loop", 110, 9, 1);
     EXPECT_EQ(valuesOf("done"), std::vector<int>{9});
     EXPECT_EQ(currentName(), "none") << "back to the still image";
@@ -68,8 +68,8 @@ TEST_F(AnimationTest, LastFrameStickyKeepsTheLastFrameShown)
     signal(19, "sticky", 110, 1, 0);
     frames(8);
     ASSERT_EQ(currentName(), "wave");
-    EXPECT_FALSE(image()->currentAnimation->running);
-    EXPECT_EQ(image()->currentAnimation->get_currentFrame(), 2) << "the last of three frames";
+    EXPECT_FALSE(image()->get_currentAnimation()->get_running());
+    EXPECT_EQ(image()->get_currentAnimation()->get_currentFrame(), 2) << "the last of three frames";
 }
 
 TEST_F(AnimationTest, HigherPriorityKeepsPlayingAndTheLowerStartIsStillSentOn)
@@ -78,7 +78,7 @@ TEST_F(AnimationTest, HigherPriorityKeepsPlayingAndTheLowerStartIsStillSentOn)
     frames(1);
     signal(19, "wave", 110, 2, 0);
     EXPECT_EQ(currentName(), "walk");
-    EXPECT_TRUE(image()->currentAnimation->running);
+    EXPECT_TRUE(image()->get_currentAnimation()->get_running());
     EXPECT_EQ(valuesOf("play"), (std::vector<int>{1, 2}));
 }
 
@@ -101,8 +101,8 @@ TEST_F(AnimationTest, GoToClampsToTheFirstAndLastFrame)
         received().clear();
         signal(19, "walk", 110, r.frame, 2);
         ASSERT_EQ(currentName(), "walk");
-        EXPECT_EQ(image()->currentAnimation->get_currentFrame(), r.index);
-        EXPECT_FALSE(image()->currentAnimation->running);
+        EXPECT_EQ(image()->get_currentAnimation()->get_currentFrame(), r.index);
+        EXPECT_FALSE(image()->get_currentAnimation()->get_running());
         EXPECT_TRUE(received().empty()) << "go to sends nothing";
     }
 }
