@@ -386,6 +386,11 @@ void Entity::updateMouseTarget()
 void Entity::updateSceneGraph()
 {
     // Only marks the moves: the hash re-files the entity and its attachments once, before it is next read.
+    // Marked already, and so are its attachments: the hash is not even looked for (a surface's marks end with
+    // it). First, as it reads the least.
+    bool marked = movedIn != nullptr;
+    for (size_t i = 0; marked && i < attachments.size(); ++i) marked = attachments[i]->movedIn != nullptr;
+    if (marked) return;
     if (zombie || !_entityClass || _entityClass->uiGlobalLayer) return;
     auto* surface = GameAccess::renderSurface();
     if (!surface) return;

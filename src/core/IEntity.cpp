@@ -1,6 +1,14 @@
 #include "core/IEntity.h"
 
+#include "render/SceneGraph.h"
+
 namespace core {
+
+IEntity::~IEntity()
+{
+    // The hash would otherwise re-file freed memory at its next read.
+    if (movedIn) movedIn->unmark(*this);
+}
 
 void IEntity::thinkEach(const std::vector<std::shared_ptr<IEntity>>& list, double t)
 {

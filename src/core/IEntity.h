@@ -11,6 +11,7 @@
 #include "math/Vector2D.h"
 #include "util/IMessageEntity.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,6 +26,9 @@ class SimpleSprite;
 namespace platform::display {
 class Tile;
 }
+namespace render {
+class SceneGraph;
+}
 namespace sim {
 class ISim;
 }
@@ -35,6 +39,8 @@ class IParticle;
 
 class IEntity : public util::IMessageEntity {
 public:
+    ~IEntity() override;
+
     // The entity's class; never null for a placed entity or a particle.
     IEntityClass* get_entityClass() const override = 0;
     // The entity's text form, for log lines.
@@ -69,6 +75,12 @@ public:
     int bucketLayer = 0;
     // The entity's body object, null while it has none.
     std::shared_ptr<IPhysics> physics;
+    // The spatial hash that has this entity marked as moved (it re-files the entity before it is next read) and
+    // the mark's place in that hash's list; written by the hash only. Every move asks, so the answer is here
+    // (beside the body, which a move reads as well) rather than in a set of the hash's. An entity that goes
+    // while marked takes its mark out of the hash.
+    render::SceneGraph* movedIn = nullptr;
+    uint32_t movedSlot = 0;
     // Peer id of the remote player who steers this entity as a pawn; none when no remote player does.
     std::optional<std::string> peerController;
     // The entity is steered by this computer's player.

@@ -207,6 +207,16 @@ void Node::evaluate(const EntityPtr& entity, int value, int inputIndex)
 
 void Node::evaluateOutputs(const EntityPtr& entity, int value, int outputIndex)
 {
+    // Output 0 without links, while nothing changed since its route was taken and nothing is lit, reaches no
+    // one: only a flow at the nesting limit still enters the walk, which cuts it.
+    if (outputIndex == 0 && _routeCount == 0 && _routeAt == LinkList::changes() && !app::Builder::live &&
+        Delivery::depth() < Delivery::MAX_DEPTH)
+        return;
+    sendOnPort(entity, value, outputIndex);
+}
+
+void Node::sendOnPort(const EntityPtr& entity, int value, int outputIndex)
+{
     // Output 0 while nothing changed since its route was taken and nothing is lit: the route alone.
     if (outputIndex == 0 && _routeAt == LinkList::changes() && !app::Builder::live) {
         // One call level per hop either way, so the nesting limit is reached long before the stack's end. An

@@ -261,6 +261,8 @@ protected:
     // Sends along output 0's one link by its route (takeRoute made it current).
     bool sendOnRoute(const EntityPtr& entity, int value);
     void takeRoute() const;
+    // evaluateOutputs past its one-line case of output 0 without links (which then needs no registers saved).
+    [[gnu::noinline]] void sendOnPort(const EntityPtr& entity, int value, int outputIndex);
     std::optional<std::string> _tag;
     std::optional<std::string> _status;
     bool _renderable = false;

@@ -112,7 +112,7 @@ void SceneGraph::insert(core::IEntity& entity, int layerKey)
 void SceneGraph::remove(core::IEntity& entity, int layerKey)
 {
     // The entity may go once it is taken out: no mark may outlive it.
-    if (_moved.has(entity)) _moved.remove(entity);
+    unmark(entity);
     unfile(entity, layerKey);
 }
 
@@ -144,18 +144,42 @@ void SceneGraph::update(core::IEntity& entity, int layerKey)
 
 void SceneGraph::markMoved(core::IEntity& entity, int layerKey)
 {
+    // Most moves are of an entity already marked this frame: one comparison.
+    if (entity.movedIn == this) return;
     if (entity.bucketCount == 0) {
         update(entity, layerKey);
         return;
     }
-    // Most moves are of an entity already marked this frame: the look-up alone.
-    if (!_moved.has(entity)) _moved.add(entity);
+    if (entity.movedIn) entity.movedIn->unmark(entity);
+    entity.movedIn = this;
+    entity.movedSlot = uint32_t(_moved.size());
+    _moved.push_back(&entity);
+}
+
+void SceneGraph::unmark(core::IEntity& entity)
+{
+    if (entity.movedIn != this) return;
+    if (entity.movedSlot < _moved.size() && _moved[entity.movedSlot] == &entity) _moved[entity.movedSlot] = nullptr;
+    entity.movedIn = nullptr;
 }
 
 void SceneGraph::updateMoved()
 {
-    if (_moved.entityArray.empty()) return;
-    for (core::IEntity* entity : _moved.entityArray) update(*entity, entity->bucketLayer);
+    if (_moved.empty()) return;
+    // By index: the list is read afresh at every step.
+    for (size_t i = 0; i < _moved.size(); ++i) {
+        core::IEntity* entity = _moved[i];
+        if (!entity) continue;
+        entity->movedIn = nullptr;
+        update(*entity, entity->bucketLayer);
+    }
+    _moved.clear();
+}
+
+void SceneGraph::forgetMoved()
+{
+    for (core::IEntity* entity : _moved)
+        if (entity) entity->movedIn = nullptr;
     _moved.clear();
 }
 

@@ -24,9 +24,10 @@ namespace render {
 class SceneGraph {
 public:
     SceneGraph() = default;
-    // The key index points into this graph's own buckets.
+    // The key index points into this graph's own buckets, and marked entities point at the graph.
     SceneGraph(const SceneGraph&) = delete;
     SceneGraph& operator=(const SceneGraph&) = delete;
+    ~SceneGraph() { forgetMoved(); }
 
     // The modulus of the bucket hash and the cell side in pixels.
     static constexpr int MAX_CELLS = 1024;
@@ -48,12 +49,14 @@ public:
     // Re-files the entity when the keys it touches changed, under the layer key it was filed with.
     void update(core::IEntity& entity, int layerKey);
     // The entity moved: a filed entity is re-filed (as by update) when the hash is next read, an unfiled one is
-    // filed at once under the layer key.
+    // filed at once under the layer key. A mark the entity holds in another hash moves here.
     void markMoved(core::IEntity& entity, int layerKey);
     // Re-files every entity marked since the last call, in the order they were first marked.
     void updateMoved();
     // Drops every mark without re-filing (the surface is cleaned up and its entities go).
-    void forgetMoved() { _moved.clear(); }
+    void forgetMoved();
+    // Drops the entity's mark in this hash, if it has one, without re-filing it.
+    void unmark(core::IEntity& entity);
     // The entities filed in the rectangle's buckets, each once, grouped by ascending layer key: with
     // `background` those under key 0 only, else those under the game layers. Written to out from index 0;
     // returns how many. Candidates of shared buckets are not checked against the rectangle.
@@ -86,8 +89,9 @@ private:
     // The grouping of entitiesForRect; cleared per call.
     std::unordered_set<const core::IEntity*> _seenEntities;
     std::vector<std::vector<core::IEntity*>> _groups;
-    // Filed entities moved since the last updateMoved, each once, in the order first marked.
-    Layer _moved;
+    // Filed entities moved since the last updateMoved, each once, in the order first marked; a dropped mark
+    // leaves null in its place, so the other marks keep their places (each entity holds its own).
+    std::vector<core::IEntity*> _moved;
 };
 
 } // namespace render

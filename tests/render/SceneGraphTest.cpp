@@ -292,4 +292,43 @@ TEST_F(SceneGraphFiling, MovesAreFiledBeforeTheNextReadAndForgottenWithTheEntity
     EXPECT_TRUE(graph.graph.at(0).layerAt(2)->has(fresh));
 }
 
+TEST_F(SceneGraphFiling, AMarkEndsWithItsEntityOrItsHash)
+{
+    auto at = [&](double x) {
+        std::vector<core::IEntity*> out;
+        graph.entitiesForRect({x, 10, 0, 0}, out);
+        return out;
+    };
+    FixtureEntity first(1, &cls, 10, 10);
+    FixtureEntity last(3, &cls, 10, 10);
+    auto doomed = std::make_unique<FixtureEntity>(2, &cls, 10, 10);
+    for (auto* e : {&first, doomed.get(), &last}) graph.insert(*e, 1);
+    first.displayPos.x = 400;
+    graph.markMoved(first, 1);
+    doomed->displayPos.x = 400;
+    graph.markMoved(*doomed, 1);
+    last.displayPos.x = 400;
+    graph.markMoved(last, 1);
+    // Gone while marked, never taken out: the next read re-files the others, in the order they were marked, and
+    // never reaches the freed entity (the sanitizer build reports a use after free otherwise). It is still
+    // filed at its old place, which the queries below do not read.
+    doomed.reset();
+    EXPECT_EQ(at(400), (std::vector<core::IEntity*>{&first, &last}));
+    EXPECT_EQ(first.movedIn, nullptr);
+
+    // A mark held in another hash moves to the one marking now; a hash that goes drops its marks.
+    auto other = std::make_unique<SceneGraph>();
+    first.displayPos.x = 200;
+    other->markMoved(first, 1);
+    EXPECT_EQ(first.movedIn, other.get());
+    graph.markMoved(first, 1);
+    EXPECT_EQ(first.movedIn, &graph);
+    other->markMoved(last, 1);
+    other.reset();
+    EXPECT_EQ(last.movedIn, nullptr);
+    graph.markMoved(last, 1);
+    last.displayPos.x = 200;
+    EXPECT_EQ(at(200), (std::vector<core::IEntity*>{&first, &last}));
+}
+
 } // namespace

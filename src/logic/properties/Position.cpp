@@ -32,8 +32,8 @@ void Position::evaluate(const EntityPtr& entity, int value, int inputIndex)
         return;
     }
     const math::Vector2D p = physics->get_pos();
-    const double g = Units::cellSize();
-    // The background layer's place only matters to cells.
+    // The cell size and the background layer's place only matter to cells.
+    const double g = pixelUnits ? 0 : Units::cellSize();
     const math::Vector2D layer = pixelUnits ? math::Vector2D() : Units::layerOffset();
     const double v = value;
     double tx = p.x;

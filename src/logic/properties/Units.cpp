@@ -27,7 +27,7 @@ int Units::cellOf(double pixel)
     return toInt(pixel / g);
 }
 
-int Units::toInt(double value)
+int Units::toIntOutOfRange(double value)
 {
     return platform::runtime::NumberFormat::toInt(value);
 }

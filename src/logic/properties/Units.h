@@ -14,8 +14,13 @@ struct Units {
     static double cellCentre(int cell);
     // The cell a pixel coordinate lies in, truncated toward zero (so -16 lies in cell 0); 0 without a cell size.
     static int cellOf(double pixel);
-    // A computed value as a signal: truncated toward zero, NaN 0, beyond the Int range its nearest end.
-    static int toInt(double value);
+    // A computed value as a signal: truncated toward zero, NaN 0, beyond the Int range its nearest end. The
+    // common case inline: every Position signal sends one.
+    static int toInt(double value)
+    {
+        if (value > -2147483649.0 && value < 2147483648.0) return static_cast<int>(value);
+        return toIntOutOfRange(value);
+    }
     // The open game keeps its positions in the older system (service version below 2).
     static bool legacyGame();
     // The older system's origin shift in pixels.
@@ -26,6 +31,9 @@ struct Units {
     static math::Vector2D layerOffset();
     // The number of the processed frame; all signals of one frame see the same number.
     static int frame();
+
+private:
+    static int toIntOutOfRange(double value);
 };
 
 } // namespace logic::properties
