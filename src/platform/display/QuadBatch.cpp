@@ -1,5 +1,7 @@
 #include "platform/display/QuadBatch.h"
 
+#include "platform/runtime/Log.h"
+
 #include <cstddef>
 #include <iterator>
 
@@ -129,11 +131,10 @@ void QuadBatch::abandon()
 bool QuadBatch::init()
 {
     if (_vao) return true;
-    if (!_program.build("quad", VERTEX_SOURCE, FRAGMENT_SOURCE)) return false;
+    // The full program is built when a tinted quad is first drawn: many frames (a game's first) have none, and
+    // every compile adds to the start on a software rasteriser.
     if (!_plainProgram.build("plain quad", PLAIN_VERTEX_SOURCE, PLAIN_FRAGMENT_SOURCE)) return false;
-    _projLocation = _program.uniform("u_proj");
-    _program.use();
-    glUniform1i(_program.uniform("u_tex"), 0);
+    _fullFailed = false;
     _plainProjLocation = _plainProgram.uniform("u_proj");
     _plainProgram.use();
     glUniform1i(_plainProgram.uniform("u_tex"), 0);
@@ -164,6 +165,22 @@ bool QuadBatch::init()
     return true;
 }
 
+bool QuadBatch::ensureFullProgram()
+{
+    if (_program.isValid()) return true;
+    if (_fullFailed) return false;
+    if (!_program.build("quad", VERTEX_SOURCE, FRAGMENT_SOURCE)) {
+        QLOG("ERROR: the tinting shaders do not build; tinted quads are not drawn");
+        _fullFailed = true;
+        return false;
+    }
+    _projLocation = _program.uniform("u_proj");
+    _program.use();
+    glUniform1i(_program.uniform("u_tex"), 0);
+    glUniform4fv(_projLocation, 1, _proj);
+    return true;
+}
+
 void QuadBatch::begin(int width, int height, bool bottomUp)
 {
     _queue.clear();
@@ -172,10 +189,12 @@ void QuadBatch::begin(int width, int height, bool bottomUp)
     _proj[1] = (bottomUp ? -2.0f : 2.0f) / float(height);
     _proj[2] = -1.0f;
     _proj[3] = bottomUp ? 1.0f : -1.0f;
+    if (_program.isValid()) {
+        _program.use();
+        glUniform4fv(_projLocation, 1, _proj);
+    }
     _plainProgram.use();
     glUniform4fv(_plainProjLocation, 1, _proj);
-    _program.use();
-    glUniform4fv(_projLocation, 1, _proj);
     glViewport(0, 0, width, height);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
@@ -217,6 +236,11 @@ void QuadBatch::flush()
 {
     if (_queue.empty() || !_vao) return;
     const bool plain = _queueIsPlain;
+    if (!plain && !ensureFullProgram()) {
+        _queue.clear();
+        _queueIsPlain = true;
+        return;
+    }
     (plain ? _plainProgram : _program).use();
     applyBlendMode(_mode);
     if (_opaque)

@@ -36,7 +36,8 @@ public:
     QuadBatch(const QuadBatch&) = delete;
     QuadBatch& operator=(const QuadBatch&) = delete;
 
-    // Builds the program and buffers; false, logged, when the shaders do not build.
+    // Builds the lean program and the buffers; false, logged, when its shaders do not build. The full program is
+    // built on the first run of tinted quads.
     bool init();
     void abandon();
     bool isReady() const { return _vao != 0; }
@@ -79,11 +80,14 @@ private:
         float straight;
     };
     void noteQueued(const QuadInstance* quads, size_t count);
+    // Builds the full program on first need; false (logged once) when it does not build.
+    bool ensureFullProgram();
 
     GlProgram _program;
     GLuint _vao = 0;
     GLuint _vbo = 0;
     GLint _projLocation = -1;
+    bool _fullFailed = false;
     GlProgram _plainProgram;
     GLuint _plainVao = 0;
     GLuint _plainVbo = 0;

@@ -311,7 +311,8 @@ struct Renderer::Impl {
         context = now;
         SDL_Window* window = SDL_GL_GetCurrentWindow();
         windowId = window ? SDL_GetWindowID(window) : 0;
-        if (!batch.init() || !shadows.init()) {
+        // The filters' programs are built when a filter is first drawn.
+        if (!batch.init()) {
             QLOG("ERROR: the renderer's shaders do not build; nothing is drawn");
             failed = true;
             return false;
@@ -752,10 +753,10 @@ void Renderer::renderFiltered(DisplayObject& object, const RenderState& state,
         entry->content.assign(d.drawing.begin() + long(watchStart), d.drawing.end());
 
         int current = 0;
-        for (const auto& params : passParams) {
-            d.shadows.apply(params, entry->buffers[current].texture(), entry->buffers[1 - current]);
-            current = 1 - current;
-        }
+        // A pass that cannot run leaves the picture as it was.
+        for (const auto& params : passParams)
+            if (d.shadows.apply(params, entry->buffers[current].texture(), entry->buffers[1 - current]))
+                current = 1 - current;
         entry->result = current;
         entry->matrix = state.matrix;
         entry->colorTransform = state.colorTransform;

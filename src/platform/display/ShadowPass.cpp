@@ -2,6 +2,7 @@
 
 #include "platform/display/DropShadowFilter.h"
 #include "platform/display/GlowFilter.h"
+#include "platform/runtime/Log.h"
 
 #include <algorithm>
 #include <cmath>
@@ -149,6 +150,7 @@ ShadowPass::~ShadowPass()
 
 void ShadowPass::abandon()
 {
+    _failed = false;
     _blur.abandon();
     _composite.abandon();
     _vao = 0;
@@ -160,8 +162,14 @@ void ShadowPass::abandon()
 bool ShadowPass::init()
 {
     if (_vao) return true;
-    if (!_blur.build("blur", FULL_TARGET_VERTEX, BLUR_FRAGMENT)) return false;
-    if (!_composite.build("shadow", FULL_TARGET_VERTEX, COMPOSITE_FRAGMENT)) return false;
+    // A build that failed is not tried again each frame (its error was logged once).
+    if (_failed) return false;
+    if (!_blur.build("blur", FULL_TARGET_VERTEX, BLUR_FRAGMENT) ||
+        !_composite.build("shadow", FULL_TARGET_VERTEX, COMPOSITE_FRAGMENT)) {
+        QLOG("ERROR: the shadow and glow shaders do not build; filtered objects are drawn without the effect");
+        _failed = true;
+        return false;
+    }
     _composite.use();
     glUniform1i(_composite.uniform("u_obj"), 0);
     glUniform1i(_composite.uniform("u_blur"), 1);
@@ -203,7 +211,8 @@ void ShadowPass::blur(const GlTexture& from, GlFramebuffer& to, int dx, int dy, 
 
 bool ShadowPass::apply(const Params& params, const GlTexture& source, GlFramebuffer& destination)
 {
-    if (!_vao) return false;
+    // Built on the first filter drawn: most frames have none, and a start need not compile them.
+    if (!init()) return false;
     int w = source.width();
     int h = source.height();
     glDisable(GL_BLEND);

@@ -42,6 +42,7 @@ public:
     ShadowPass(const ShadowPass&) = delete;
     ShadowPass& operator=(const ShadowPass&) = delete;
 
+    // Builds the programs; false, logged once, when they do not build. apply() calls it.
     bool init();
     void abandon();
 
@@ -58,6 +59,7 @@ private:
     GLuint _vao = 0;
     GLuint _borderSampler = 0; // linear, transparent outside
     GlFramebuffer _work[2];
+    bool _failed = false;
 };
 
 } // namespace platform::display
