@@ -166,6 +166,27 @@ std::shared_ptr<BitmapData> BitmapData::decode(const uint8_t* bytes, size_t size
         QLOG("ERROR: image bytes could not be decoded: ", IMG_GetError());
         return nullptr;
     }
+    // Pictures with an alpha channel of their own (most) are converted straight into the bitmap's pixels: no
+    // second surface and no copy of it. Palettes and colour keys take SDL's surface conversion, which applies
+    // them.
+    const Uint32 format = loaded->format->format;
+    if (SDL_BITSPERPIXEL(format) == 32 && SDL_ISPIXELFORMAT_ALPHA(format) && !SDL_HasColorKey(loaded)) {
+        auto result = create(loaded->w, loaded->h, true, 0);
+        if (result->width() != loaded->w || result->height() != loaded->h) {
+            SDL_FreeSurface(loaded);
+            return nullptr;
+        }
+        SDL_LockSurface(loaded);
+        const int converted = SDL_ConvertPixels(loaded->w, loaded->h, format, loaded->pixels, loaded->pitch,
+                                                SDL_PIXELFORMAT_ARGB8888, result->_pixels.data(), loaded->w * 4);
+        SDL_UnlockSurface(loaded);
+        SDL_FreeSurface(loaded);
+        if (converted != 0) {
+            QLOG("ERROR: decoded image could not be converted: ", SDL_GetError());
+            return nullptr;
+        }
+        return result;
+    }
     SDL_Surface* argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
     SDL_FreeSurface(loaded);
     if (!argb) {
