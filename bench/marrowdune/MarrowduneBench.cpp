@@ -1,5 +1,6 @@
 // Marrowdune's costs, each against the plain libraries doing the same work:
-// - from the start to the first drawn frame of level 1 (headless, the manual clock stepped as fast as it goes)
+// - from the start to the first drawn frame of level 1 (headless, the manual clock stepped as fast as it goes;
+//   closing the game and the window afterwards is not timed, on either side)
 //   against parsing every packaged reply with plain nlohmann and decoding every packaged PNG with SDL_image
 //   (goal: at most 2), and against a plain program that also opens the same window and GL context, uploads
 //   those pictures, builds its shader and shows a frame of them, as the start must before its first frame;
@@ -47,6 +48,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -165,15 +167,19 @@ void BM_StartToFirstFrame(benchmark::State& state)
 {
     auto quiet = platform::runtime::Log::setSink([](const std::string&) {});
     for (auto _ : state) {
-        Session session;
-        if (!session.start()) {
+        auto session = std::make_unique<Session>();
+        if (!session->start()) {
             state.SkipWithError("level 1 did not load");
             break;
         }
         // Level 1 drawn by the stage's own renderer, as the program's next frame would: its programs and textures
         // are the ones the start made (a renderer of its own would build them all again).
-        session.stage->renderer().renderStage(*session.stage, WIDTH, HEIGHT);
+        session->stage->renderer().renderStage(*session->stage, WIDTH, HEIGHT);
         glFinish();
+        // Closing the game and its window is not part of the start.
+        state.PauseTiming();
+        session.reset();
+        state.ResumeTiming();
     }
     platform::runtime::Log::setSink(quiet);
 }
@@ -459,11 +465,14 @@ void BM_PlainStartToFirstFrame(benchmark::State& state)
             }
             SDL_GL_SwapWindow(app->window());
             glFinish();
+            // As on the game's side, what follows the first frame is not timed.
+            state.PauseTiming();
             glDeleteVertexArrays(1, &vao);
         }
         for (const auto& picture : uploaded) glDeleteTextures(1, &picture.texture);
         benchmark::DoNotOptimize(seen);
         app.reset();
+        state.ResumeTiming();
     }
 }
 BENCHMARK(BM_PlainStartToFirstFrame)->Unit(benchmark::kMillisecond);
