@@ -200,12 +200,7 @@ std::string Node::set_id(const std::optional<std::string>& value)
     return _id;
 }
 
-void Node::evaluate(const EntityPtr& entity, int value, int inputIndex)
-{
-    if (app::Builder::live) showHighlight();
-}
-
-void Node::evaluateOutputs(const EntityPtr& entity, int value, int outputIndex)
+void Node::walkOutputs(const EntityPtr& entity, int value, int outputIndex)
 {
     // Output 0 without links, while nothing changed since its route was taken and nothing is lit, reaches no
     // one: only a flow at the nesting limit still enters the walk, which cuts it.

@@ -7,6 +7,8 @@
 // Built in two phases: a factory (NodeRegistry) makes the object, then `construct` runs the type's construction:
 // its names and defaults, the base construction (initNode), then its own steps.
 
+#include "app/Builder.h"
+#include "logic/LinkList.h"
 #include "logic/SavedKey.h"
 #include "logic/SavedRecord.h"
 #include "logic/ViewSprite.h"
@@ -136,10 +138,23 @@ public:
     std::optional<std::string> set_status(std::optional<std::string> value);
 
     // ---- signals ----
-    // A value arrives on input `inputIndex`. The base only lights the node in live play.
-    virtual void evaluate(const EntityPtr& entity, int value, int inputIndex = 0);
-    // Sends `value` along every link of output `outputIndex`, in link order, depth first.
-    void evaluateOutputs(const EntityPtr& entity, int value, int outputIndex);
+    // A value arrives on input `inputIndex`. The base only lights the node in live play. Inline, as every node
+    // type's evaluate calls it first.
+    virtual void evaluate(const EntityPtr& entity, int value, int inputIndex = 0)
+    {
+        if (app::Builder::live) showHighlight();
+    }
+    // Sends `value` along every link of output `outputIndex`, in link order, depth first. Output 0 along its
+    // one link, while nothing changed since its route was taken and nothing is lit, is the way most signals go:
+    // inline, it keeps no frame of its own (everything else goes on in walkOutputs).
+    void evaluateOutputs(const EntityPtr& entity, int value, int outputIndex)
+    {
+        if (outputIndex == 0 && _routeCount == 1 && _routeAt == LinkList::changes() && !app::Builder::live) [[likely]] {
+            sendOnRoute(entity, value);
+            return;
+        }
+        walkOutputs(entity, value, outputIndex);
+    }
     // The per-frame poll of a trigger; the base logs "not a trigger.".
     virtual void trigger(const EntityPtr& entity, double time);
 
@@ -260,6 +275,8 @@ protected:
     static bool deliver(const Port& port, const EntityPtr& entity, int value, const Node* sender);
     // Sends along output 0's one link by its route (takeRoute made it current).
     bool sendOnRoute(const EntityPtr& entity, int value);
+    // evaluateOutputs beyond output 0's one current link.
+    [[gnu::noinline]] void walkOutputs(const EntityPtr& entity, int value, int outputIndex);
     void takeRoute() const;
     // evaluateOutputs past its one-line case of output 0 without links (which then needs no registers saved).
     [[gnu::noinline]] void sendOnPort(const EntityPtr& entity, int value, int outputIndex);
