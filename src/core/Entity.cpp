@@ -388,6 +388,7 @@ void Entity::updateSceneGraph()
     // Only marks the moves: the hash re-files the entity and its attachments once, before it is next read.
     // Marked already, and so are its attachments: the hash is not even looked for (a surface's marks end with
     // it). First, as it reads the least.
+    hasAttachments = !attachments.empty();
     bool marked = movedIn != nullptr;
     for (size_t i = 0; marked && i < attachments.size(); ++i) marked = attachments[i]->movedIn != nullptr;
     if (marked) return;
@@ -466,6 +467,7 @@ void Entity::attach(const std::shared_ptr<Entity>& e)
     if (!e) return;
     if (auto* surface = GameAccess::renderSurface()) surface->insert(*e, mapOf(e->get_entityClass(), false), true);
     attachments.push_back(e);
+    hasAttachments = true;
     if (auto* c = e->get_entityClass()) {
         events::SpawnEvent spawned(e);
         c->dispatchEvent(spawned);
@@ -493,6 +495,7 @@ void Entity::detach(const std::shared_ptr<Entity>& e)
     auto keep = e;
     auto it = std::find(attachments.begin(), attachments.end(), e);
     if (it != attachments.end()) attachments.erase(it);
+    hasAttachments = !attachments.empty();
     detachSteps(keep);
 }
 
@@ -501,6 +504,7 @@ void Entity::detachAll()
     if (attachments.empty()) return;
     auto list = std::move(attachments);
     attachments = {};
+    hasAttachments = false;
     for (auto& a : list) detachSteps(a);
 }
 

@@ -81,6 +81,9 @@ public:
     // while marked takes its mark out of the hash.
     render::SceneGraph* movedIn = nullptr;
     uint32_t movedSlot = 0;
+    // The entity carries attachments, whose moves are marked with its own (kept by the entity as it attaches,
+    // detaches and marks): a marked entity without them needs nothing more on a move.
+    bool hasAttachments = false;
     // Peer id of the remote player who steers this entity as a pawn; none when no remote player does.
     std::optional<std::string> peerController;
     // The entity is steered by this computer's player.

@@ -38,6 +38,9 @@ public:
     static sim::NapePhysics* napeOf(core::IEntity& entity);
     // The engine body behind the entity's body object, or null.
     static platform::physics::Body* engineBodyOf(core::IEntity& entity);
+    // Marks the entity's move in its level's spatial hash (core::Entity::updateSceneGraph). Every move of every
+    // entity asks: an entity marked already, without attachments, is answered from the fields beside its body.
+    static void markMoved(const EntityPtr& entity);
     // Makes a static engine body kinematic (a static body inside a space can be neither moved nor turned),
     // logging `logLine` when it does; true when the type changed.
     static bool makeKinematic(core::IEntity& entity, const std::string& logLine);
@@ -61,6 +64,13 @@ inline core::Entity* ActionNode::entityOf(const EntityPtr& entity)
     if (!e) return nullptr;
     if (typeid(*e) == typeid(core::Entity)) return static_cast<core::Entity*>(e);
     return dynamic_cast<core::Entity*>(e);
+}
+
+inline void ActionNode::markMoved(const EntityPtr& entity)
+{
+    const core::IEntity* e = entity.get();
+    if (!e || (e->movedIn && !e->hasAttachments)) return;
+    if (auto* placed = entityOf(entity)) placed->updateSceneGraph();
 }
 
 inline sim::NapePhysics* ActionNode::asNape(core::IPhysics* physics)

@@ -60,7 +60,7 @@ void Position::evaluate(const EntityPtr& entity, int value, int inputIndex)
         const bool horizontal = inputIndex == 0 || inputIndex == 2;
         evaluateOutputs(entity, Units::toInt(horizontal ? q.x : q.y), horizontal ? 0 : 1);
     }
-    if (auto* e = entityOf(entity)) e->updateSceneGraph();
+    markMoved(entity);
 }
 
 std::shared_ptr<ui::nodeproperties::PropertyLayout> Position::getPropertyUI()

@@ -132,6 +132,21 @@ TEST_F(PositionTest, AQueryRightAfterMovesFindsTheEntityAtItsNewPlaceOnly)
     }
 }
 
+TEST_F(PositionTest, AnAttachmentGainedAfterTheFramesFirstMoveIsRefiledWithItsCarrier)
+{
+    frames(1);
+    signal(11, "px", 101, 10, 2);
+    ASSERT_NE(entity(101)->movedIn, nullptr);
+    // Attached while its carrier is marked, then away without telling the spatial hash: the carrier's next move
+    // marks it too.
+    entity(101)->attach(entity(102));
+    const auto place = bodyAt(102);
+    nape(102).moveTo(600, 400, false);
+    signal(11, "px", 101, 0, 2);
+    EXPECT_TRUE(hashFinds(102, 600, 400));
+    EXPECT_FALSE(hashFinds(102, place.x, place.y));
+}
+
 TEST_F(PositionTest, UnknownInputMovesNothingButRefreshesTheSpatialHash)
 {
     auto ball = entity(101);
