@@ -48,6 +48,17 @@ public:
     virtual void applyImpulse(double ix, double iy) = 0;
     virtual bool set_bullet(bool v) = 0;
     virtual void getLinearVelocity(math::Vector2D& out) = 0;
+    // What a peer is sent of the body, in one call for the state tick's every entity: get_pos into `pos`,
+    // getLinearVelocity into `velocity` and get_rot into `rot`. False, reading nothing, while get_sleeping,
+    // unless `evenAsleep`.
+    virtual bool readState(math::Vector2D& pos, math::Vector2D& velocity, int& rot, bool evenAsleep)
+    {
+        if (!evenAsleep && get_sleeping()) return false;
+        pos = get_pos();
+        getLinearVelocity(velocity);
+        rot = get_rot();
+        return true;
+    }
     virtual double set_velocityX(double v) = 0;
     virtual double set_velocityY(double v) = 0;
     // Back to initialPosition, at rest, active.

@@ -30,50 +30,63 @@ void PeerMsgState::fill(int32_t frame, const std::vector<std::shared_ptr<core::I
                         const std::vector<std::shared_ptr<core::IEntity>>& pawns)
 {
     f = frame;
-    eid.clear();
-    x.clear();
-    y.clear();
-    vx.clear();
-    vy.clear();
-    r.clear();
+    // The arrays are sized for every entity and written in place, without a check of room per entry, then cut
+    // to what was written; their room is kept for the next tick.
     size_t most = pawns.size() + (shared ? shared->size() : 0);
-    for (auto* array : {&eid, &x, &y, &r}) array->reserve(most);
-    vx.reserve(most);
-    vy.reserve(most);
+    for (auto* array : {&eid, &x, &y, &r}) array->resize(most);
+    vx.resize(most);
+    vy.resize(most);
+    size_t n = 0;
+    Entry entry{};
+    auto take = [&](core::IEntity& entity) {
+        if (!entryOf(entity, entry)) return;
+        eid[n] = entry.id;
+        x[n] = entry.posX;
+        y[n] = entry.posY;
+        vx[n] = entry.velocityX;
+        vy[n] = entry.velocityY;
+        r[n] = entry.rotation;
+        ++n;
+    };
     if (shared)
         for (const auto& entity : *shared)
-            if (entity) appendState(*entity);
+            if (entity) take(*entity);
     for (const auto& entity : pawns)
-        if (entity && entity->isMine) appendState(*entity);
+        if (entity && entity->isMine) take(*entity);
+    for (auto* array : {&eid, &x, &y, &r}) array->resize(n);
+    vx.resize(n);
+    vy.resize(n);
 }
 
 void PeerMsgState::appendState(core::IEntity& entity)
 {
-    core::IPhysics* body = entity.physics.get();
-    if (!body && !entity.netStateDirty) return;
-    if (body && !entity.netStateDirty && body->get_sleeping()) return;
-    if (!body) {
-        int rotation = entity.tile ? platform::runtime::NumberFormat::toInt(entity.tile->rotation()) : 0;
-        appendEntry(entity.get_id(), 0, 0, 0.0, 0.0, rotation);
-    } else {
-        const auto& pos = body->get_pos();
-        body->getLinearVelocity(velocityCache);
-        // Whole pixels, saturated: a body flung past the 32-bit range is sent at its edge.
-        appendEntry(entity.get_id(), platform::runtime::NumberFormat::toInt(pos.x),
-                    platform::runtime::NumberFormat::toInt(pos.y), velocityCache.x, velocityCache.y, body->get_rot());
-    }
-    entity.netStateDirty = false;
+    Entry entry{};
+    if (entryOf(entity, entry))
+        appendEntry(entry.id, entry.posX, entry.posY, entry.velocityX, entry.velocityY, entry.rotation);
 }
 
-void PeerMsgState::appendEntry(int32_t id, int32_t posX, int32_t posY, double velocityX, double velocityY,
-                               int32_t rotation)
+bool PeerMsgState::entryOf(core::IEntity& entity, Entry& out)
 {
-    eid.push_back(id);
-    x.push_back(posX);
-    y.push_back(posY);
-    vx.push_back(velocityX);
-    vy.push_back(velocityY);
-    r.push_back(rotation);
+    core::IPhysics* body = entity.physics.get();
+    if (!body) {
+        // Sent when marked, at (0, 0) with its tile's rotation and no velocity.
+        if (!entity.netStateDirty) return false;
+        int rotation = entity.tile ? platform::runtime::NumberFormat::toInt(entity.tile->rotation()) : 0;
+        out = {entity.get_id(), 0, 0, 0.0, 0.0, rotation};
+    } else {
+        math::Vector2D pos;
+        int rotation = 0;
+        if (!body->readState(pos, velocityCache, rotation, entity.netStateDirty)) return false;
+        // Whole pixels, saturated: a body flung past the 32-bit range is sent at its edge.
+        out = {entity.get_id(),
+               platform::runtime::NumberFormat::toInt(pos.x),
+               platform::runtime::NumberFormat::toInt(pos.y),
+               velocityCache.x,
+               velocityCache.y,
+               rotation};
+    }
+    entity.netStateDirty = false;
+    return true;
 }
 
 const platform::serial::Schema<PeerMsgState>& PeerMsgState::schema()

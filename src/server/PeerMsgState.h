@@ -51,9 +51,26 @@ struct PeerMsgState : PeerMsgPayload {
     void appendState(core::IEntity& entity);
 
     // Adds one entity's state at the end of the six arrays.
-    void appendEntry(int32_t id, int32_t posX, int32_t posY, double velocityX, double velocityY, int32_t rotation);
+    void appendEntry(int32_t id, int32_t posX, int32_t posY, double velocityX, double velocityY, int32_t rotation)
+    {
+        eid.push_back(id);
+        x.push_back(posX);
+        y.push_back(posY);
+        vx.push_back(velocityX);
+        vy.push_back(velocityY);
+        r.push_back(rotation);
+    }
 
     static const platform::serial::Schema<PeerMsgState>& schema();
+
+private:
+    struct Entry {
+        int32_t id, posX, posY;
+        double velocityX, velocityY;
+        int32_t rotation;
+    };
+    // The entry appendState adds for the entity, clearing its mark; false when it adds none.
+    bool entryOf(core::IEntity& entity, Entry& out);
 };
 
 } // namespace server

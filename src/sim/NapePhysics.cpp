@@ -71,7 +71,12 @@ void NapePhysics::updateImageContainer(platform::display::DisplayObject& contain
 int NapePhysics::get_rot()
 {
     if (compoundShape || !body) return _rot;
-    return NumberFormat::toInt(std::floor(body->rotation() * 180 / std::numbers::pi + 0.5));
+    return degrees(body->rotation());
+}
+
+int NapePhysics::degrees(double radians)
+{
+    return NumberFormat::toInt(std::floor(radians * 180 / std::numbers::pi + 0.5));
 }
 
 int NapePhysics::set_rot(int v)
@@ -88,7 +93,11 @@ const math::Vector2D& NapePhysics::get_pos()
         QLOG("Warning - attempt to fetch position from null body");
         return _origin;
     }
-    auto p = body->position();
+    return filtered(body->position());
+}
+
+const math::Vector2D& NapePhysics::filtered(Vec2 p)
+{
     _pos.x = p.x;
     _pos.y = p.y;
     if (std::abs(_pos.x - _origin.x) >= 1) _origin.x = _pos.x;
@@ -173,6 +182,20 @@ void NapePhysics::getLinearVelocity(math::Vector2D& out)
     auto v = body->velocity();
     out.x = v.x / FORCE_SCALE;
     out.y = v.y / FORCE_SCALE;
+}
+
+bool NapePhysics::readState(math::Vector2D& pos, math::Vector2D& velocity, int& rot, bool evenAsleep)
+{
+    // Without a body the accessors log and keep what they have; the interface's reading does just that.
+    if (!body) return IPhysics::readState(pos, velocity, rot, evenAsleep);
+    // As get_sleeping, get_pos, getLinearVelocity and get_rot read them, without a call for each.
+    if (!evenAsleep && (!body->space() || body->isSleeping())) return false;
+    pos = filtered(body->position());
+    auto v = body->velocity();
+    velocity.x = v.x / FORCE_SCALE;
+    velocity.y = v.y / FORCE_SCALE;
+    rot = compoundShape ? _rot : degrees(body->rotation());
+    return true;
 }
 
 bool NapePhysics::set_bullet(bool v)

@@ -14,6 +14,8 @@ namespace {
 // from 2^128 - 2^103 (the midpoint above the largest float) on, the nearest single is infinity.
 float toSingle(double value)
 {
+    // Nearly every value is in range, and converts as it is.
+    if (std::fabs(value) <= std::numeric_limits<float>::max()) return static_cast<float>(value);
     constexpr double overflow = 3.4028235677973366e38;
     if (value >= overflow) return std::numeric_limits<float>::infinity();
     if (value <= -overflow) return -std::numeric_limits<float>::infinity();
@@ -88,7 +90,14 @@ void ByteWriter::writeIntArray(std::span<const int32_t> values)
     size_t start = _bytes.size();
     _bytes.resize(start + values.size() * 5);
     uint8_t* at = _bytes.data() + start;
-    for (int32_t v : values) at = putInt(at, v);
+    // Each element is written in its five-byte form and the pointer moved on by its length: a short one's
+    // spare bytes are overwritten by the next element, or cut off at the end.
+    for (int32_t v : values) {
+        bool small = static_cast<uint32_t>(v) <= 127;
+        at[0] = small ? static_cast<uint8_t>(v) : uint8_t(0x80);
+        storeLE32(at + 1, static_cast<uint32_t>(v));
+        at += small ? 1 : 5;
+    }
     _bytes.resize(static_cast<size_t>(at - _bytes.data()));
 }
 

@@ -17,7 +17,9 @@
 #include "platform/serial/ByteWriter.h"
 
 #include <functional>
+#include <optional>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -53,14 +55,58 @@ public:
         return *this;
     }
 
-    void write(const T& record, ByteWriter& out) const
+    // Not inlined: a record's fields are known only at run time, and a switch inlined where the record is a small
+    // local would make the compiler warn of the array members the record does not have.
+    [[gnu::noinline]] void write(const T& record, ByteWriter& out) const
     {
-        for (const auto& field : _fields) field.write(record, out);
+        for (const auto& field : _fields) {
+            switch (field.info.type) {
+            case FieldType::Int:
+                out.writeInt(record.*field.integer);
+                break;
+            case FieldType::Float:
+                out.writeFloat(record.*field.floating);
+                break;
+            case FieldType::Bool:
+                out.writeBool(record.*field.boolean);
+                break;
+            case FieldType::Bytes:
+                out.writeBytes(record.*field.bytes);
+                break;
+            case FieldType::IntArray:
+                out.writeIntArray(record.*field.intArray);
+                break;
+            case FieldType::FloatArray:
+                out.writeFloatArray(record.*field.floatArray);
+                break;
+            }
+        }
     }
 
-    void read(T& record, ByteReader& in) const
+    [[gnu::noinline]] void read(T& record, ByteReader& in) const
     {
-        for (const auto& field : _fields) field.read(record, in);
+        for (const auto& field : _fields) {
+            switch (field.info.type) {
+            case FieldType::Int:
+                record.*field.integer = in.readInt();
+                break;
+            case FieldType::Float:
+                record.*field.floating = in.readFloat();
+                break;
+            case FieldType::Bool:
+                record.*field.boolean = in.readBool();
+                break;
+            case FieldType::Bytes:
+                in.readBytes(record.*field.bytes);
+                break;
+            case FieldType::IntArray:
+                present(in.readIntArray(record.*field.intArray), field.info.name);
+                break;
+            case FieldType::FloatArray:
+                present(in.readFloatArray(record.*field.floatArray), field.info.name);
+                break;
+            }
+        }
         if (_check) _check(record);
     }
 
@@ -73,44 +119,33 @@ public:
     }
 
 private:
+    // A field's member, of the one pointer its type uses; records are written and read every tick, so a field
+    // is a switch on its type rather than a call through a function object.
     struct Field {
         FieldInfo info;
-        std::function<void(const T&, ByteWriter&)> write;
-        std::function<void(T&, ByteReader&)> read;
+        int32_t T::*integer = nullptr;
+        double T::*floating = nullptr;
+        bool T::*boolean = nullptr;
+        std::optional<Bytes> T::*bytes = nullptr;
+        std::vector<int32_t> T::*intArray = nullptr;
+        std::vector<double> T::*floatArray = nullptr;
     };
 
-    // Each field gets a writer and a reader for its own member type only.
     template <class M> Schema& add(std::string name, FieldType type, M T::*member)
     {
-        Field field{FieldInfo{name, type}, {}, {}};
-        field.write = [member](const T& record, ByteWriter& out) {
-            if constexpr (std::is_same_v<M, int32_t>)
-                out.writeInt(record.*member);
-            else if constexpr (std::is_same_v<M, double>)
-                out.writeFloat(record.*member);
-            else if constexpr (std::is_same_v<M, bool>)
-                out.writeBool(record.*member);
-            else if constexpr (std::is_same_v<M, std::optional<Bytes>>)
-                out.writeBytes(record.*member);
-            else if constexpr (std::is_same_v<M, std::vector<int32_t>>)
-                out.writeIntArray(record.*member);
-            else
-                out.writeFloatArray(record.*member);
-        };
-        field.read = [member, name](T& record, ByteReader& in) {
-            if constexpr (std::is_same_v<M, int32_t>)
-                record.*member = in.readInt();
-            else if constexpr (std::is_same_v<M, double>)
-                record.*member = in.readFloat();
-            else if constexpr (std::is_same_v<M, bool>)
-                record.*member = in.readBool();
-            else if constexpr (std::is_same_v<M, std::optional<Bytes>>)
-                in.readBytes(record.*member);
-            else if constexpr (std::is_same_v<M, std::vector<int32_t>>)
-                present(in.readIntArray(record.*member), name);
-            else
-                present(in.readFloatArray(record.*member), name);
-        };
+        Field field{FieldInfo{std::move(name), type}};
+        if constexpr (std::is_same_v<M, int32_t>)
+            field.integer = member;
+        else if constexpr (std::is_same_v<M, double>)
+            field.floating = member;
+        else if constexpr (std::is_same_v<M, bool>)
+            field.boolean = member;
+        else if constexpr (std::is_same_v<M, std::optional<Bytes>>)
+            field.bytes = member;
+        else if constexpr (std::is_same_v<M, std::vector<int32_t>>)
+            field.intArray = member;
+        else
+            field.floatArray = member;
         _fields.push_back(std::move(field));
         return *this;
     }

@@ -3,6 +3,7 @@
 #include "platform/runtime/Base64.h"
 #include "platform/runtime/Log.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -65,6 +66,21 @@ inline bool hasEscape(uint32_t group)
     return (((~group & FIELDS) + ADD) & CARRIES) != CARRIES;
 }
 
+// Eight bytes as a big-endian number: the first byte in the top bits.
+inline uint64_t loadBE64(const uint8_t* at)
+{
+    uint64_t word = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(&word, at, sizeof word);
+        word = __builtin_bswap64(word);
+    } else if constexpr (std::endian::native == std::endian::big) {
+        std::memcpy(&word, at, sizeof word);
+    } else {
+        for (int k = 0; k < 8; ++k) word = word << 8 | at[k];
+    }
+    return word;
+}
+
 // Writes the characters of one group of three bytes: most groups straight from the pair table.
 inline char* putGroup(char* at, uint32_t group, const Escaped* table, const PairTable& pairs)
 {
@@ -103,6 +119,12 @@ void TextForm::encode(std::span<const uint8_t> bytes, std::string& out)
     size_t n = bytes.size();
     char* at = room.data();
     size_t i = 0;
+    // Two groups from one eight-byte load while eight bytes are left, then one at a time.
+    for (; i + 8 <= n; i += 6) {
+        uint64_t word = loadBE64(in + i);
+        at = putGroup(at, static_cast<uint32_t>(word >> 40), table, pairs);
+        at = putGroup(at, static_cast<uint32_t>(word >> 16) & 0xFFFFFF, table, pairs);
+    }
     for (; i + 3 <= n; i += 3)
         at = putGroup(at, (uint32_t(in[i]) << 16) | (uint32_t(in[i + 1]) << 8) | uint32_t(in[i + 2]), table, pairs);
     size_t rest = n - i;
