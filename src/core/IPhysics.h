@@ -48,14 +48,19 @@ public:
     virtual void applyImpulse(double ix, double iy) = 0;
     virtual bool set_bullet(bool v) = 0;
     virtual void getLinearVelocity(math::Vector2D& out) = 0;
-    // What a peer is sent of the body, in one call for the state tick's every entity: get_pos into `pos`,
-    // getLinearVelocity into `velocity` and get_rot into `rot`. False, reading nothing, while get_sleeping,
-    // unless `evenAsleep`.
-    virtual bool readState(math::Vector2D& pos, math::Vector2D& velocity, int& rot, bool evenAsleep)
+    // What a peer is sent of the body, in one call for the state tick's every entity: get_pos into (x, y),
+    // getLinearVelocity into (velocityX, velocityY) and get_rot into `rot`. False, reading nothing, while
+    // get_sleeping, unless `evenAsleep`.
+    virtual bool readState(double& x, double& y, double& velocityX, double& velocityY, int& rot, bool evenAsleep)
     {
         if (!evenAsleep && get_sleeping()) return false;
-        pos = get_pos();
+        const math::Vector2D& pos = get_pos();
+        x = pos.x;
+        y = pos.y;
+        math::Vector2D velocity(velocityX, velocityY);
         getLinearVelocity(velocity);
+        velocityX = velocity.x;
+        velocityY = velocity.y;
         rot = get_rot();
         return true;
     }

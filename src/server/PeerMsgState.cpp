@@ -74,13 +74,14 @@ bool PeerMsgState::entryOf(core::IEntity& entity, Entry& out)
         int rotation = entity.tile ? platform::runtime::NumberFormat::toInt(entity.tile->rotation()) : 0;
         out = {entity.get_id(), 0, 0, 0.0, 0.0, rotation};
     } else {
-        math::Vector2D pos;
+        double posX = 0, posY = 0;
         int rotation = 0;
-        if (!body->readState(pos, velocityCache, rotation, entity.netStateDirty)) return false;
+        if (!body->readState(posX, posY, velocityCache.x, velocityCache.y, rotation, entity.netStateDirty))
+            return false;
         // Whole pixels, saturated: a body flung past the 32-bit range is sent at its edge.
         out = {entity.get_id(),
-               platform::runtime::NumberFormat::toInt(pos.x),
-               platform::runtime::NumberFormat::toInt(pos.y),
+               platform::runtime::NumberFormat::toInt(posX),
+               platform::runtime::NumberFormat::toInt(posY),
                velocityCache.x,
                velocityCache.y,
                rotation};

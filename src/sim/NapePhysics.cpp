@@ -93,11 +93,7 @@ const math::Vector2D& NapePhysics::get_pos()
         QLOG("Warning - attempt to fetch position from null body");
         return _origin;
     }
-    return filtered(body->position());
-}
-
-const math::Vector2D& NapePhysics::filtered(Vec2 p)
-{
+    auto p = body->position();
     _pos.x = p.x;
     _pos.y = p.y;
     if (std::abs(_pos.x - _origin.x) >= 1) _origin.x = _pos.x;
@@ -184,16 +180,24 @@ void NapePhysics::getLinearVelocity(math::Vector2D& out)
     out.y = v.y / FORCE_SCALE;
 }
 
-bool NapePhysics::readState(math::Vector2D& pos, math::Vector2D& velocity, int& rot, bool evenAsleep)
+bool NapePhysics::readState(double& x, double& y, double& velocityX, double& velocityY, int& rot, bool evenAsleep)
 {
     // Without a body the accessors log and keep what they have; the interface's reading does just that.
-    if (!body) return IPhysics::readState(pos, velocity, rot, evenAsleep);
-    // As get_sleeping, get_pos, getLinearVelocity and get_rot read them, without a call for each.
+    if (!body) return IPhysics::readState(x, y, velocityX, velocityY, rot, evenAsleep);
+    // As get_sleeping, get_pos, getLinearVelocity and get_rot read them, without a call for each. Each axis is
+    // handled on its own: written as pairs, the compiler packs the two halves through memory and the load of
+    // the pair waits on both stores.
     if (!evenAsleep && (!body->space() || body->isSleeping())) return false;
-    pos = filtered(body->position());
+    auto p = body->position();
+    _pos.x = p.x;
+    if (std::abs(p.x - _origin.x) >= 1) _origin.x = p.x;
+    _pos.y = p.y;
+    if (std::abs(p.y - _origin.y) >= 1) _origin.y = p.y;
+    x = _origin.x;
+    y = _origin.y;
     auto v = body->velocity();
-    velocity.x = v.x / FORCE_SCALE;
-    velocity.y = v.y / FORCE_SCALE;
+    velocityX = v.x / FORCE_SCALE;
+    velocityY = v.y / FORCE_SCALE;
     rot = compoundShape ? _rot : degrees(body->rotation());
     return true;
 }

@@ -5,7 +5,6 @@
 // of a replicated body. The entity owns it; the body builder stores the engine body in `body`.
 
 #include "core/IPhysics.h"
-#include "platform/physics/Vec2.h"
 
 #include <memory>
 
@@ -44,7 +43,7 @@ public:
     void applyImpulse(double ix, double iy) override;
     bool set_bullet(bool v) override;
     void getLinearVelocity(math::Vector2D& out) override;
-    bool readState(math::Vector2D& pos, math::Vector2D& velocity, int& rot, bool evenAsleep) override;
+    bool readState(double& x, double& y, double& velocityX, double& velocityY, int& rot, bool evenAsleep) override;
     double set_velocityX(double v) override;
     double set_velocityY(double v) override;
     void reset() override;
@@ -65,8 +64,6 @@ private:
     // Logs and answers false when a value from outside is NaN or infinite, or there is no body.
     bool usable(const char* what, double a, double b = 0) const;
     void makeMovable();
-    // The position filtered as get_pos gives it, from the body's raw position `p`.
-    const math::Vector2D& filtered(platform::physics::Vec2 p);
     // Radians as whole degrees, rounded half up.
     static int degrees(double radians);
     // One axis of the velocity, in the interface's units; the other is kept.

@@ -29,7 +29,7 @@ void ByteReader::need(size_t count, const char* what) const
                              std::to_string(count) + " bytes needed, " + std::to_string(remaining()) + " left");
 }
 
-int32_t ByteReader::readInt()
+int32_t ByteReader::readLongInt()
 {
     need(1, "an integer");
     uint8_t first = _input[_offset];

@@ -17,7 +17,12 @@ public:
     explicit ByteReader(std::span<const uint8_t> input) : _input(input) { }
 
     // A first byte 0x80 means four bytes follow; any other first byte is the value (0x81..0xFF are 129..255).
-    int32_t readInt();
+    int32_t readInt()
+    {
+        // The one-byte form, nearly every count and small value, without a call.
+        if (_offset < _input.size() && _input[_offset] != 0x80) return _input[_offset++];
+        return readLongInt();
+    }
     double readFloat();
     // Any non-zero byte is true.
     bool readBool();
@@ -37,6 +42,8 @@ public:
 
 private:
     void need(size_t count, const char* what) const;
+    // readInt past its one-byte form: the five-byte form, or the end of the input.
+    int32_t readLongInt();
     // The element count of an array or byte string (-1 for none), checked against the bytes left.
     int32_t readCount(size_t minElementSize, const char* what);
 

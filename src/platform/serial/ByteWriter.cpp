@@ -83,13 +83,14 @@ void ByteWriter::writeBytes(const std::optional<Bytes>& value)
     _bytes.insert(_bytes.end(), value->begin(), value->end());
 }
 
-// Arrays are written straight into room made for their longest form, which is then cut to what was used.
+// Arrays, their count first, are written straight into room made for their longest form, which is then cut to
+// what was used.
 void ByteWriter::writeIntArray(std::span<const int32_t> values)
 {
-    writeCount(values.size());
+    int32_t count = countField(values.size());
     size_t start = _bytes.size();
-    _bytes.resize(start + values.size() * 5);
-    uint8_t* at = _bytes.data() + start;
+    _bytes.resize(start + 5 + values.size() * 5);
+    uint8_t* at = putInt(_bytes.data() + start, count);
     // Each element is written in its five-byte form and the pointer moved on by its length: a short one's
     // spare bytes are overwritten by the next element, or cut off at the end.
     for (int32_t v : values) {
@@ -103,11 +104,12 @@ void ByteWriter::writeIntArray(std::span<const int32_t> values)
 
 void ByteWriter::writeFloatArray(std::span<const double> values)
 {
-    writeCount(values.size());
+    int32_t count = countField(values.size());
     size_t start = _bytes.size();
-    _bytes.resize(start + values.size() * 4);
-    uint8_t* at = _bytes.data() + start;
+    _bytes.resize(start + 5 + values.size() * 4);
+    uint8_t* at = putInt(_bytes.data() + start, count);
     for (double v : values) at = putFloat(at, v);
+    _bytes.resize(static_cast<size_t>(at - _bytes.data()));
 }
 
 void ByteWriter::writeClassId(uint16_t clid)
@@ -116,11 +118,16 @@ void ByteWriter::writeClassId(uint16_t clid)
     _bytes.push_back(static_cast<uint8_t>(clid));
 }
 
-void ByteWriter::writeCount(size_t count)
+int32_t ByteWriter::countField(size_t count)
 {
     if (count >= static_cast<size_t>(std::numeric_limits<int32_t>::max()))
         throw runtime::Error("Too many elements to write: " + std::to_string(count));
-    writeInt(static_cast<int32_t>(count + 1));
+    return static_cast<int32_t>(count + 1);
+}
+
+void ByteWriter::writeCount(size_t count)
+{
+    writeInt(countField(count));
 }
 
 } // namespace platform::serial

@@ -36,6 +36,8 @@ public:
 
 private:
     void writeCount(size_t count);
+    // The count field of `count` elements (count + 1); refuses a count beyond the format's range.
+    static int32_t countField(size_t count);
 
     Bytes _bytes;
 };

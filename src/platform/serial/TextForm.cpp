@@ -66,6 +66,21 @@ inline bool hasEscape(uint32_t group)
     return (((~group & FIELDS) + ADD) & CARRIES) != CARRIES;
 }
 
+// The same test on the eight sextets of two groups at once (the low 48 bits).
+constexpr uint64_t inEverySextet(uint64_t bits)
+{
+    uint64_t all = 0;
+    for (int k = 0; k < 8; ++k) all |= bits << (6 * k);
+    return all;
+}
+
+inline bool hasEscape2(uint64_t groups)
+{
+    constexpr uint64_t FIELDS = inEverySextet(0x3E);
+    constexpr uint64_t CARRIES = inEverySextet(0x40);
+    return (((~groups & FIELDS) + FIELDS) & CARRIES) != CARRIES;
+}
+
 // Eight bytes as a big-endian number: the first byte in the top bits.
 inline uint64_t loadBE64(const uint8_t* at)
 {
@@ -121,9 +136,17 @@ void TextForm::encode(std::span<const uint8_t> bytes, std::string& out)
     size_t i = 0;
     // Two groups from one eight-byte load while eight bytes are left, then one at a time.
     for (; i + 8 <= n; i += 6) {
-        uint64_t word = loadBE64(in + i);
-        at = putGroup(at, static_cast<uint32_t>(word >> 40), table, pairs);
-        at = putGroup(at, static_cast<uint32_t>(word >> 16) & 0xFFFFFF, table, pairs);
+        uint64_t word = loadBE64(in + i) >> 16;
+        if (!hasEscape2(word)) {
+            std::memcpy(at, pairs.pairs[(word >> 36) & 0xFFF], 2);
+            std::memcpy(at + 2, pairs.pairs[(word >> 24) & 0xFFF], 2);
+            std::memcpy(at + 4, pairs.pairs[(word >> 12) & 0xFFF], 2);
+            std::memcpy(at + 6, pairs.pairs[word & 0xFFF], 2);
+            at += 8;
+            continue;
+        }
+        at = putGroup(at, static_cast<uint32_t>(word >> 24), table, pairs);
+        at = putGroup(at, static_cast<uint32_t>(word) & 0xFFFFFF, table, pairs);
     }
     for (; i + 3 <= n; i += 3)
         at = putGroup(at, (uint32_t(in[i]) << 16) | (uint32_t(in[i + 1]) << 8) | uint32_t(in[i + 2]), table, pairs);
