@@ -248,6 +248,62 @@ TEST_F(BodyObject, ValuesThatAreNotFiniteAreRefusedWithALine)
     }
 }
 
+TEST_F(BodyObject, TheStateReadGivesWhatTheAccessorsGive)
+{
+    // Two bodies moved alike, one read in one call, the other through the accessors: sub-pixel steps that the
+    // position filter keeps or takes, turns and velocities agree at every step, the filter's state included.
+    for (const char* collider : {"rectangle", "capsule"}) {
+        SCOPED_TRACE(collider);
+        auto a = box(true, collider);
+        auto b = box(true, collider);
+        const Vec2 steps[] = {{116.4, 50}, {117.2, 50.9}, {117.9, 51.2}, {119, 49.5}, {-3.5, 1e6}};
+        double turn = 0.2;
+        for (const auto& at : steps) {
+            SCOPED_TRACE(at.x);
+            for (auto* e : {a.get(), b.get()}) {
+                // A capsule reports the rotation it was last given, another body its own.
+                physicsOf(*e).set_rot(17);
+                bodyOf(*e).setPosition(at);
+                bodyOf(*e).setVelocity(Vec2(at.y, -at.x));
+                bodyOf(*e).setRotation(turn);
+            }
+            turn += 1.3;
+            double x = 0, y = 0, vx = 0, vy = 0;
+            int rot = 0;
+            ASSERT_TRUE(physicsOf(*a).readState(x, y, vx, vy, rot, false));
+            auto& p = physicsOf(*b);
+            math::Vector2D pos = p.get_pos(), velocity;
+            p.getLinearVelocity(velocity);
+            EXPECT_EQ(x, pos.x);
+            EXPECT_EQ(y, pos.y);
+            EXPECT_EQ(vx, velocity.x);
+            EXPECT_EQ(vy, velocity.y);
+            EXPECT_EQ(rot, p.get_rot());
+            EXPECT_EQ(physicsOf(*a).get_fastPos().x, p.get_fastPos().x);
+        }
+    }
+
+    // Asleep or out of the space it reads nothing unless asked to; without a body it reads as the accessors do.
+    auto e = box(true);
+    auto& p = physicsOf(*e);
+    p.set_active(false);
+    double x = -1, y = -1, vx = 5, vy = 6;
+    int rot = -1;
+    EXPECT_FALSE(p.readState(x, y, vx, vy, rot, false));
+    EXPECT_EQ(x, -1);
+    EXPECT_TRUE(p.readState(x, y, vx, vy, rot, true));
+    EXPECT_EQ(x, 116);
+    sim::NapePhysics bodiless(34, 64);
+    vx = 5;
+    EXPECT_FALSE(bodiless.readState(x, y, vx, vy, rot, false));
+    testsupport::LogCapture log;
+    EXPECT_TRUE(bodiless.readState(x, y, vx, vy, rot, true));
+    EXPECT_EQ(x, 34);
+    EXPECT_EQ(y, 64);
+    EXPECT_EQ(vx, 5);
+    EXPECT_EQ(rot, 0);
+}
+
 TEST_F(BodyObject, ActivityLeavesAndRejoinsTheLevelsSpace)
 {
     auto e = box(true);
