@@ -28,8 +28,7 @@ public:
     std::vector<core::IEntity*> entityArray;
 
 private:
-    // The slot holding `entity`, or the empty slot where it would go. Inline: every move of an entity asks
-    // whether it is already marked.
+    // The slot holding `entity`, or the empty slot where it would go.
     size_t find(const core::IEntity* entity) const
     {
         const size_t mask = _slots.size() - 1;
