@@ -133,6 +133,10 @@ void BehaviorReader::read(IBehaviorHost& host, const Value& json, bool regenerat
     const Json::Value& links = listOf(*graph, "links");
     const Json::Value* v = Json::find(*graph, "v");
     created.reserve(nodes.size());
+    // The tables every node and link is entered in, grown once rather than step by step.
+    component.nodes.reserve(component.nodes.size() + nodes.size());
+    component.links.reserve(component.links.size() + links.size());
+    Node::resetOnToggleMode.reserve(Node::resetOnToggleMode.size() + nodes.size());
     inputCache.reserve(2 * nodes.size());
     outputCache.reserve(2 * nodes.size());
 

@@ -29,6 +29,8 @@ public:
     OrderedMap& operator=(OrderedMap&&) noexcept = default;
 
     bool exists(const K& key) const { return _index.count(key) != 0; }
+    // Room for `count` keys in all without the index growing on the way.
+    void reserve(size_t count) { _index.reserve(count); }
     size_t size() const { return _items.size(); }
     bool empty() const { return _items.empty(); }
 

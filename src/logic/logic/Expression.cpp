@@ -39,8 +39,8 @@ void Expression::construct(IBehaviorHost& host, const Value* data)
     outputNames = {"out"};
     iconName = "calculator.png";
     // "A", "B" and "out" may be linked to each other, so a result can feed the next run.
-    const Value ports = Value{{"input", Value::array({true, true})}, {"output", Value::array({true})}};
-    initNode(host, data, 3, 1, &ports);
+    static const Value PORTS = Value{{"input", Value::array({true, true})}, {"output", Value::array({true})}};
+    initNode(host, data, 3, 1, &PORTS);
     registerForReset();
     if (data && data->is_object()) {
         const Value* stored = Json::find(*data, "expression");
