@@ -2,7 +2,7 @@
 
 #include "app/Builder.h"
 #include "app/Grid.h"
-#include "assets/SlotAllocator.h"
+#include "assets/TickAllocator.h"
 #include "core/IEntity.h"
 #include "core/IEntityClass.h"
 #include "core/Perms.h"
@@ -56,10 +56,11 @@ Json::Value number(double value)
 std::shared_ptr<Image> Image::create(BitmapDataPtr bitmap, AnimationMap animations)
 {
     // From the slot store, so that the images of consecutive entities lie together for the frame tick.
-    return std::allocate_shared<Image>(SlotAllocator<Image>(), std::move(bitmap), std::move(animations));
+    return std::allocate_shared<Image>(TickAllocator<Image, ImageStore>(), Made(), std::move(bitmap),
+                                       std::move(animations));
 }
 
-Image::Image(BitmapDataPtr bitmap, AnimationMap animationMap)
+Image::Image(Made, BitmapDataPtr bitmap, AnimationMap animationMap)
     : Bitmap(std::move(bitmap), platform::display::PixelSnapping::AUTO, false), animations(std::move(animationMap))
 {
     debugContainer = platform::display::Sprite::create();
@@ -72,31 +73,33 @@ Image::~Image()
 
 void Image::play(AnimationPtr next)
 {
-    if (next.get() == _playing) {
+    ImageTick& t = tick();
+    if (next.get() == t.playing) {
         _current = std::move(next);
         return;
     }
     releaseHosting();
     _current = std::move(next);
-    _playing = _current.get();
-    if (!_playing) return;
-    Animation& animation = *_playing;
+    t.playing = _current.get();
+    if (!t.playing) return;
+    Animation& animation = *t.playing;
     // One image holds an animation's state at a time; one that shares this animation reads it from here.
     if (animation._host) animation._host->releaseHosting();
-    _hosted = animation._own;
-    animation._state = &_hosted;
+    t.hosted = animation._own;
+    animation._state = &t.hosted;
     animation._host = this;
-    _hosting = true;
+    t.hosting = true;
 }
 
 void Image::releaseHosting()
 {
-    if (!_hosting) return;
-    Animation& animation = *_playing;
-    animation._own = _hosted;
+    ImageTick& t = tick();
+    if (!t.hosting) return;
+    Animation& animation = *t.playing;
+    animation._own = t.hosted;
     animation._state = &animation._own;
     animation._host = nullptr;
-    _hosting = false;
+    t.hosting = false;
 }
 
 std::shared_ptr<Image> Image::clone() const
@@ -290,14 +293,14 @@ bool Image::selectAnimation(const std::optional<std::string>& name, int priority
     animation.completeCallback = std::move(completeCallback);
     animation.set_revert(revertWhenDone);
     animation.priority = priority;
-    _skipped = animation.get_data()->delay;
+    tick().skipped = animation.get_data()->delay;
     return true;
 }
 
 int Image::advanceAnimation(Animation& animation)
 {
     if (!animation.get_running() && animation.get_goToState() != Animation::STATE_PENDING) return NO_FRAME;
-    _skipped = 0;
+    tick().skipped = 0;
     if (animation.get_goToState() == Animation::STATE_PENDING) return animation.get_currentFrame();
     if (animation.get_done()) {
         animation.set_running(false);

@@ -8,7 +8,9 @@
 // checks the sprite's version. Built in two phases (create), like every display object of the program.
 
 #include "assets/Animation.h"
+#include "assets/ImageTick.h"
 #include "assets/SpriteSheet.h"
+#include "assets/TickStore.h"
 #include "platform/display/Bitmap.h"
 #include "platform/display/Sprite.h"
 #include "platform/display/Tileset.h"
@@ -39,7 +41,12 @@ public:
 
     // Shows `bitmap` (shared, not copied) with the given animations (an entity class passes none).
     static std::shared_ptr<Image> create(platform::display::BitmapDataPtr bitmap, AnimationMap animations = {});
-    Image(platform::display::BitmapDataPtr bitmap, AnimationMap animations);
+    // Made by create only: the tick finds its record from the image's place in the store.
+    class Made {
+        friend class Image;
+        explicit Made() = default;
+    };
+    Image(Made, platform::display::BitmapDataPtr bitmap, AnimationMap animations);
     ~Image() override;
 
     // A second player of the same picture: the same bitmap and sheet, clones of the animations.
@@ -76,34 +83,14 @@ public:
     bool selectAnimation(const std::optional<std::string>& name, int priority, bool loop,
                          std::function<void()> completeCallback, bool revert = true);
     // The tick, once per processed frame: the new frame index, or none when nothing changed.
-    std::optional<int> stepAnimation()
-    {
-        // Inline, and on the image's own cache line while it holds the animation's state: every entity ticks
-        // every frame, and most ticks only count or step one frame.
-        Animation* animation = _playing;
-        if (!animation) return std::nullopt;
-        AnimationState& state = _hosting ? _hosted : *animation->_state;
-        if (_skipped++ < state.data->delay) return std::nullopt;
-        if (state.running && !state.done && !state.stepping && state.goToState != Animation::STATE_PENDING) {
-            _skipped = 0;
-            return state.step(1);
-        }
-        int frame = advanceAnimation(*animation);
-        if (frame == NO_FRAME) return std::nullopt;
-        return frame;
-    }
+    std::optional<int> stepAnimation();
     // A current animation that is running or holds a frame: the entity ticks the image then.
-    bool get_ticking() const
-    {
-        if (!_playing) return false;
-        const AnimationState& state = _hosting ? _hosted : *_playing->_state;
-        return state.running || state.goToState == Animation::STATE_PENDING;
-    }
+    bool get_ticking() const;
     // Drops the current animation (its state stays with it).
     void revert() { play(nullptr); }
     const AnimationPtr& get_currentAnimation() const { return _current; }
     // The tick counter of the current animation.
-    int get_skipped() const { return _skipped; }
+    int get_skipped() const { return tick().skipped; }
     // A sheet made from this image (one cell: its bitmap), then the debug view when debugEnabled.
     void generateSpriteSheet();
     void debugView();
@@ -161,12 +148,9 @@ private:
     // Gives the held state back to the animation playing.
     void releaseHosting();
 
-    // The tick's fields, together on one cache line: the animation playing (the raw pointer of _current), its
-    // state while this image holds it (_hosting), and the tick counter.
-    alignas(64) Animation* _playing = nullptr;
-    AnimationState _hosted;
-    int _skipped = 0;
-    bool _hosting = false;
+    // The tick's fields, in the record the image's store keeps for it.
+    ImageTick& tick() const;
+
     AnimationPtr _current;
 
     // The tick once the delay has passed: the held frame, the completion, or one step; NO_FRAME when nothing
@@ -178,5 +162,39 @@ private:
 };
 
 using ImagePtr = std::shared_ptr<Image>;
+
+// Images with their shared record (the control block before the image) in slots of this store.
+using ImageStore = TickStore<ImageTick, sizeof(Image) + 64>;
+
+inline ImageTick& Image::tick() const
+{
+    return ImageStore::recordOf(this);
+}
+
+inline std::optional<int> Image::stepAnimation()
+{
+    // Inline, and on the image's record only while it holds the animation's state: every entity ticks every
+    // frame, and most ticks only count or step one frame.
+    ImageTick& t = tick();
+    Animation* animation = t.playing;
+    if (!animation) return std::nullopt;
+    AnimationState& state = t.hosting ? t.hosted : *animation->_state;
+    if (t.skipped++ < state.data->delay) return std::nullopt;
+    if (state.running && !state.done && !state.stepping && state.goToState != Animation::STATE_PENDING) {
+        t.skipped = 0;
+        return state.step(1);
+    }
+    int frame = advanceAnimation(*animation);
+    if (frame == NO_FRAME) return std::nullopt;
+    return frame;
+}
+
+inline bool Image::get_ticking() const
+{
+    const ImageTick& t = tick();
+    if (!t.playing) return false;
+    const AnimationState& state = t.hosting ? t.hosted : *t.playing->_state;
+    return state.running || state.goToState == Animation::STATE_PENDING;
+}
 
 } // namespace assets
