@@ -1,6 +1,7 @@
 #pragma once
-// The playback fields of one animation, kept together: while an image plays the animation it keeps them beside
-// its tick counter (Image), so the frame tick of thousands of entities reads one place per image.
+// The playback fields of one animation, kept together: while an image plays the animation they sit in the record
+// the image's store keeps beside it (with the image's tick counter), so the frame tick of thousands of entities
+// reads one small record per image.
 
 #include "assets/AnimationData.h"
 
@@ -22,6 +23,11 @@ struct AnimationState {
     bool revert = false;
     // A step callback is set (the tick leaves such steps to the animation).
     bool stepping = false;
+    // These two belong to an image, in the record its store keeps for it (Image::tick): whether the record
+    // holds the state of the animation the image plays, and the image's tick counter. In an animation's own
+    // state they mean nothing. They fill what would be padding, so a record takes half a cache line.
+    bool hosting = false;
+    int skipped = 0;
 
     // The step rule: moves by `frames`; `last` is read afresh at each test (the list may be empty).
     int step(int frames)

@@ -73,30 +73,28 @@ Image::~Image()
 
 void Image::play(AnimationPtr next)
 {
-    ImageTick& t = tick();
-    if (next.get() == t.playing) {
-        _current = std::move(next);
-        return;
-    }
+    if (next == _current) return;
     releaseHosting();
     _current = std::move(next);
-    t.playing = _current.get();
-    if (!t.playing) return;
-    Animation& animation = *t.playing;
+    if (!_current) return;
+    Animation& animation = *_current;
     // One image holds an animation's state at a time; one that shares this animation reads it from here.
     if (animation._host) animation._host->releaseHosting();
-    t.hosted = animation._own;
-    animation._state = &t.hosted;
-    animation._host = this;
+    AnimationState& t = tick();
+    const int skipped = t.skipped;
+    t = animation._own;
+    t.skipped = skipped;
     t.hosting = true;
+    animation._state = &t;
+    animation._host = this;
 }
 
 void Image::releaseHosting()
 {
-    ImageTick& t = tick();
+    AnimationState& t = tick();
     if (!t.hosting) return;
-    Animation& animation = *t.playing;
-    animation._own = t.hosted;
+    Animation& animation = *_current;
+    animation._own = t;
     animation._state = &animation._own;
     animation._host = nullptr;
     t.hosting = false;

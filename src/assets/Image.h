@@ -8,7 +8,6 @@
 // checks the sprite's version. Built in two phases (create), like every display object of the program.
 
 #include "assets/Animation.h"
-#include "assets/ImageTick.h"
 #include "assets/SpriteSheet.h"
 #include "assets/TickStore.h"
 #include "platform/display/Bitmap.h"
@@ -148,8 +147,9 @@ private:
     // Gives the held state back to the animation playing.
     void releaseHosting();
 
-    // The tick's fields, in the record the image's store keeps for it.
-    ImageTick& tick() const;
+    // The tick's fields, in the record the image's store keeps for it: the state of the animation playing while
+    // `hosting`, and the tick counter.
+    AnimationState& tick() const;
 
     AnimationPtr _current;
 
@@ -164,9 +164,9 @@ private:
 using ImagePtr = std::shared_ptr<Image>;
 
 // Images with their shared record (the control block before the image) in slots of this store.
-using ImageStore = TickStore<ImageTick, sizeof(Image) + 64>;
+using ImageStore = TickStore<AnimationState, sizeof(Image) + 64>;
 
-inline ImageTick& Image::tick() const
+inline AnimationState& Image::tick() const
 {
     return ImageStore::recordOf(this);
 }
@@ -175,26 +175,32 @@ inline std::optional<int> Image::stepAnimation()
 {
     // Inline, and on the image's record only while it holds the animation's state: every entity ticks every
     // frame, and most ticks only count or step one frame.
-    ImageTick& t = tick();
-    Animation* animation = t.playing;
-    if (!animation) return std::nullopt;
-    AnimationState& state = t.hosting ? t.hosted : *animation->_state;
-    if (t.skipped++ < state.data->delay) return std::nullopt;
-    if (state.running && !state.done && !state.stepping && state.goToState != Animation::STATE_PENDING) {
-        t.skipped = 0;
-        return state.step(1);
+    AnimationState& t = tick();
+    AnimationState* state = &t;
+    if (!t.hosting) [[unlikely]] {
+        // No animation, or one whose state another image holds.
+        if (!_current) return std::nullopt;
+        state = _current->_state;
     }
-    int frame = advanceAnimation(*animation);
+    if (t.skipped++ < state->data->delay) return std::nullopt;
+    if (state->running && !state->done && !state->stepping && state->goToState != Animation::STATE_PENDING) {
+        t.skipped = 0;
+        return state->step(1);
+    }
+    int frame = advanceAnimation(*_current);
     if (frame == NO_FRAME) return std::nullopt;
     return frame;
 }
 
 inline bool Image::get_ticking() const
 {
-    const ImageTick& t = tick();
-    if (!t.playing) return false;
-    const AnimationState& state = t.hosting ? t.hosted : *t.playing->_state;
-    return state.running || state.goToState == Animation::STATE_PENDING;
+    const AnimationState& t = tick();
+    const AnimationState* state = &t;
+    if (!t.hosting) {
+        if (!_current) return false;
+        state = _current->_state;
+    }
+    return state->running || state->goToState == Animation::STATE_PENDING;
 }
 
 } // namespace assets

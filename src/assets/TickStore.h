@@ -4,6 +4,7 @@
 // records of images made one after another lie side by side, a few to a cache line, while the images themselves
 // (display objects of several hundred bytes) stay out of the cache. A slot finds its record from its address
 // alone: the block is aligned to its size, so masking the address gives the block, and the offset the slot.
+// Slots and records are powers of two in size.
 //
 // A freed slot is handed out again before a new one is carved (the last freed first). Blocks are kept for the
 // run; the store lives for the whole program. Under AddressSanitizer free and uncarved slots and their records
@@ -34,12 +35,14 @@ public:
         return *store;
     }
 
-    // The record of the slot holding `inSlot` (any address inside a slot this store handed out).
+    // The record of the slot holding `inSlot` (any address inside a slot this store handed out): the slot's
+    // offset in its block scaled down by SLOT / sizeof(Record), both powers of two, so two shifts and a mask.
     static Record& recordOf(const void* inSlot)
     {
         const auto address = reinterpret_cast<std::uintptr_t>(inSlot);
         const std::uintptr_t block = address & ~std::uintptr_t(BLOCK - 1);
-        return reinterpret_cast<Record*>(block)[(address - block - HEADER) / SLOT];
+        const std::uintptr_t slot = (address - block) / SLOT;
+        return *reinterpret_cast<Record*>(block + slot * sizeof(Record));
     }
 
     void* take()
@@ -55,9 +58,9 @@ public:
             if (_carved == COUNT) {
                 _blocks.emplace_back(static_cast<std::byte*>(::operator new(BLOCK, std::align_val_t(BLOCK))));
                 ASAN_POISON_MEMORY_REGION(_blocks.back().get(), BLOCK);
-                _carved = 0;
+                _carved = FIRST;
             }
-            slot = _blocks.back().get() + HEADER + SLOT * _carved++;
+            slot = _blocks.back().get() + SLOT * _carved++;
             ASAN_UNPOISON_MEMORY_REGION(slot, SLOT);
         }
         Record* record = &recordOf(slot);
@@ -77,10 +80,11 @@ public:
     }
 
 private:
-    // Slots per block, and the head of the block that holds their records (whole cache lines).
-    static constexpr std::size_t COUNT = BLOCK / (SLOT + sizeof(Record));
-    static constexpr std::size_t HEADER = (COUNT * sizeof(Record) + ALIGN - 1) / ALIGN * ALIGN;
-    static_assert(COUNT >= 1 && HEADER + COUNT * SLOT <= BLOCK, "a slot and its record must fit in a block");
+    // The records of all a block's slots lie at its head, where the first slots would be: those are never
+    // handed out.
+    static constexpr std::size_t FIRST = (BLOCK / SLOT * sizeof(Record) + SLOT - 1) / SLOT;
+    static constexpr std::size_t COUNT = BLOCK / SLOT;
+    static_assert(std::has_single_bit(sizeof(Record)) && sizeof(Record) < SLOT && FIRST < COUNT);
     static_assert(alignof(Record) <= ALIGN);
 
     struct Free {
