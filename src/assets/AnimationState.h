@@ -29,7 +29,7 @@ struct AnimationState {
     bool hosting = false;
     int skipped = 0;
 
-    // The step rule: moves by `frames`; `last` is read afresh at each test (the list may be empty).
+    // The step rule: moves by `frames` against the frame list as it is now (it may be empty: last = -1).
     int step(int frames)
     {
         const int last = int(data->frameOffsets.size()) - 1;
