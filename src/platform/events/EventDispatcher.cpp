@@ -66,11 +66,17 @@ void freeGraveyardAtOutermost()
 } // namespace
 
 // The "enterFrame" broadcast of one runtime context: ordinary members in order of first registration, then the
-// members that hear it last. A lane holds each member's "enterFrame" list (whose owner is the member), so the
-// walk goes straight to the records. Each member knows its lane and slot; a member that leaves clears its slot
-// (before its list can go), and the lanes are compacted (slots renumbered) once no broadcast runs.
+// members that hear it last. A lane entry holds each member's "enterFrame" list (whose owner is the member) and
+// that list's one record when it has exactly one, so the walk reads the record the call needs without first
+// reading the list. Each member knows its lane and slot; a member that leaves clears its slot (before its list
+// can go), and the lanes are compacted (slots renumbered) once no broadcast runs.
 struct EventDispatcher::BroadcastList {
-    std::vector<TypeList*> lanes[2];
+    struct Entry {
+        TypeList* list = nullptr;
+        Record* only = nullptr;
+        EventDispatcher* owner = nullptr;
+    };
+    std::vector<Entry> lanes[2];
     int broadcasting = 0;
     // Slots cleared by members that left: many members leaving at once (a level unloading) must not each
     // renumber the whole lane, so the holes stay until the next broadcast or until they are half of the list.
@@ -81,17 +87,17 @@ struct EventDispatcher::BroadcastList {
     {
         // Members outliving the context forget their slots (they join the next context's list afresh).
         for (auto& lane : lanes)
-            for (TypeList* member : lane)
-                if (member) member->owner->_broadcastLane = -1;
+            for (const Entry& member : lane)
+                if (member.list) member.list->owner->_broadcastLane = -1;
     }
     void compact()
     {
         if (broadcasting > 0 || holes == 0) return;
         for (auto& lane : lanes) {
             size_t kept = 0;
-            for (TypeList* member : lane) {
-                if (!member) continue;
-                member->owner->_broadcastSlot = kept;
+            for (const Entry& member : lane) {
+                if (!member.list) continue;
+                member.list->owner->_broadcastSlot = kept;
                 lane[kept++] = member;
             }
             lane.resize(kept);
@@ -127,7 +133,7 @@ void EventDispatcher::leaveBroadcast()
 {
     if (_broadcastLane < 0) return;
     if (BroadcastList* list = liveBroadcastList()) {
-        list->lanes[_broadcastLane][_broadcastSlot] = nullptr;
+        list->lanes[_broadcastLane][_broadcastSlot] = {};
         ++list->holes;
         list->compactWhenMostlyHoles();
     }
@@ -291,10 +297,14 @@ void EventDispatcher::updateBroadcastMembership(const std::string& type)
         _broadcastLane = _broadcastLast ? 1 : 0;
         auto& lane = broadcast.lanes[_broadcastLane];
         _broadcastSlot = lane.size();
-        lane.push_back(list);
+        lane.push_back({list, list->single, this});
         _broadcastGeneration = context.generation();
     } else if (!listens && _broadcastLane >= 0) {
         leaveBroadcast();
+    } else if (listens) {
+        // The list's one record changed with this registration or compaction: the lane entry follows it.
+        if (BroadcastList* broadcast = liveBroadcastList())
+            broadcast->lanes[_broadcastLane][_broadcastSlot].only = list->single;
     }
 }
 
@@ -437,20 +447,22 @@ void EventDispatcher::broadcastEnterFrame()
     {
         member->owner->compact(member);
     };
-    auto walk = [&](const std::vector<TypeList*>& lane) __attribute__((flatten))
+    auto walk = [&](const std::vector<BroadcastList::Entry>& lane) __attribute__((flatten))
     {
         uint64_t delivered = 0;
         // Members are read by index: the lane may grow meanwhile, and those who join now hear the next broadcast.
         const size_t count = lane.size();
         for (size_t k = 0; k < count; ++k) {
-            TypeList* member = lane[k];
+            // Field by field into locals: the entry may move if the lane grows during the call.
+            TypeList* member = lane[k].list;
             if (!member) continue;
+            Record* only = lane[k].only;
+            EventDispatcher* owner = lane[k].owner;
             ++delivered;
-            event._target = member->owner;
-            event._currentTarget = member->owner;
+            event._target = owner;
+            event._currentTarget = owner;
             event._stopped = false;
             event._stoppedImmediate = false;
-            Record* only = member->single;
             if (!only || only->removed || !only->listener.isAlive()) {
                 general(member, event);
                 continue;
@@ -478,7 +490,7 @@ size_t EventDispatcher::enterFrameListenerCount()
     size_t n = 0;
     for (const auto& lane : broadcast->lanes)
         n += static_cast<size_t>(
-            std::count_if(lane.begin(), lane.end(), [](const TypeList* member) { return member != nullptr; }));
+            std::count_if(lane.begin(), lane.end(), [](const auto& member) { return member.list != nullptr; }));
     return n;
 }
 

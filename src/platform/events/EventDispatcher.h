@@ -89,8 +89,9 @@ protected:
 
 private:
     friend class Connection;
-    // Hot fields first: a broadcast reads the flags and the listener's handler, then the list's counters.
-    struct Record {
+    // Hot fields first: a broadcast reads the flags, the listener's handler and whether it is guarded, which
+    // lie in the record's first 48 bytes; a record starts a cache line, so a call reads one line of it.
+    struct alignas(64) Record {
         bool removed = false;
         bool useCapture = false;
         int priority = 0;

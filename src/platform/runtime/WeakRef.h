@@ -17,13 +17,13 @@ public:
     // Links a shared object (null links nothing).
     template <typename U>
     requires std::is_convertible_v<U*, T*> WeakRef(const std::shared_ptr<U>& object)
-        : _object(object.get()), _life(object), _guarded(true)
+        : _guarded(true), _object(object.get()), _life(object)
     {
         if (!_object) reset();
     }
     // Links `object`, alive for as long as `life` is: any weak_ptr that shares the object's owner block (the
     // object's own, or an owner's that outlives it). A life that never pointed at anything links nothing.
-    WeakRef(T* object, std::weak_ptr<const void> life) : _object(object), _life(std::move(life)), _guarded(true)
+    WeakRef(T* object, std::weak_ptr<const void> life) : _guarded(true), _object(object), _life(std::move(life))
     {
         if (!_object || isEmpty(_life)) reset();
     }
@@ -97,9 +97,10 @@ public:
     }
 
 private:
+    // The flag first: a caller that only asks whether the link is guarded reads the first bytes.
+    bool _guarded = false;
     T* _object = nullptr;
     std::weak_ptr<const void> _life;
-    bool _guarded = false;
 };
 
 } // namespace platform::runtime
