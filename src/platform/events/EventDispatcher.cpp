@@ -55,6 +55,16 @@ private:
 thread_local int t_dispatchDepth = 0;
 thread_local std::vector<std::unique_ptr<void, void (*)(void*)>> t_graveyard;
 
+// The "enterFrame" list whose one listener the broadcast is calling right now. The broadcast marks it here
+// rather than in the list, so that its usual member costs no read of the list: compaction of that list waits
+// (and says so), and its dispatcher's destruction hands the list to the graveyard (and says so).
+struct BroadcastCall {
+    const void* list = nullptr;
+    bool gone = false;
+    bool untidy = false;
+};
+thread_local BroadcastCall t_broadcastCall;
+
 void freeGraveyardAtOutermost()
 {
     if (--t_dispatchDepth == 0 && !t_graveyard.empty()) {
@@ -116,7 +126,9 @@ EventDispatcher::~EventDispatcher()
 {
     leaveBroadcast();
     for (auto& list : _listeners) {
-        if (list->dispatching == 0) continue;
+        bool called = list.get() == t_broadcastCall.list;
+        if (list->dispatching == 0 && !called) continue;
+        if (called) t_broadcastCall.gone = true;
         list->owner = nullptr;
         t_graveyard.emplace_back(list.release(), [](void* p) { delete static_cast<TypeList*>(p); });
     }
@@ -247,6 +259,10 @@ void EventDispatcher::removeAllEventListeners()
 void EventDispatcher::compact(TypeList* list)
 {
     if (list->dispatching > 0) return; // the dispatch that walks it compacts when it ends
+    if (list == t_broadcastCall.list) { // so does the broadcast that calls its listener now
+        t_broadcastCall.untidy = true;
+        return;
+    }
     for (const auto& record : list->records) {
         if (!record->listener.isAlive()) record->removed = true;
     }
@@ -435,6 +451,12 @@ void EventDispatcher::broadcastEnterFrame()
     Event event(Event::ENTER_FRAME);
     event._eventPhase = EventPhase::AT_TARGET;
     ++broadcast->broadcasting;
+    // Broadcast from a listener of another broadcast: the member being called there is marked in its list for
+    // the time of this one, and what happened to it meanwhile is handed back at the end.
+    auto* outer = static_cast<TypeList*>(const_cast<void*>(t_broadcastCall.list));
+    const BroadcastCall outerCall = t_broadcastCall;
+    if (outer) ++outer->dispatching;
+    t_broadcastCall = {};
     // One dispatch depth for the whole broadcast: lists of members destroyed meanwhile are freed at its end.
     ++t_dispatchDepth;
     // What is rare stays out of line; the walk itself is compiled with every call in it inlined, the listener's
@@ -467,17 +489,24 @@ void EventDispatcher::broadcastEnterFrame()
                 general(member, event);
                 continue;
             }
-            ++member->dispatching;
+            t_broadcastCall = {member, false, false};
             only->listener(event);
-            --member->dispatching;
+            const BroadcastCall call = t_broadcastCall;
+            t_broadcastCall = {};
             // Destroyed by its own listener: the list waits in the graveyard and its member is not touched.
-            if (member->owner && member->needsCompaction) tidy(member);
+            if (!call.gone && call.untidy) tidy(member);
         }
         return delivered;
     };
     uint64_t delivered = 0;
     for (const auto& lane : broadcast->lanes) delivered += walk(lane);
     broadcast->deliveries += delivered;
+    if (outer) {
+        --outer->dispatching;
+        t_broadcastCall = outerCall;
+        if (!outer->owner) t_broadcastCall.gone = true;
+        if (outer->needsCompaction) t_broadcastCall.untidy = true;
+    }
     freeGraveyardAtOutermost();
     --broadcast->broadcasting;
     broadcast->compact();

@@ -208,3 +208,41 @@ TEST(Broadcast, MembersLeavingAndJoiningDuringABroadcastKeepEveryOtherMemberInPl
     EventDispatcher::broadcastEnterFrame();
     EXPECT_EQ(heard, (std::vector<std::string>{"0", "4"}));
 }
+
+// A member with one listener is called without a look at its list: what that listener does to its own member
+// (removing itself, dropping the member, broadcasting again) must still leave its handler in place until it returns.
+TEST(Broadcast, AMembersOnlyListenerMayRemoveItselfDropItsMemberOrBroadcastAgain)
+{
+    platform::runtime::RuntimeContext::rebuild();
+    std::vector<std::string> heard;
+    auto quits = std::make_shared<EventDispatcher>();
+    auto dies = std::make_shared<EventDispatcher>();
+    auto nests = std::make_shared<EventDispatcher>();
+    auto stays = std::make_shared<EventDispatcher>();
+    Connection quit, nest;
+    // The names are captured by value: a handler freed during its own call reads freed memory.
+    quit = quits->addEventListener(Event::ENTER_FRAME, [&, name = std::string("quits")](Event&) {
+        quit.disconnect();
+        heard.push_back(name);
+    });
+    dies->addEventListener(Event::ENTER_FRAME, [&, name = std::string("dies")](Event&) {
+        dies.reset();
+        heard.push_back(name);
+    });
+    nest = nests->addEventListener(Event::ENTER_FRAME, [&, name = std::string("nests"), depth = 0](Event&) mutable {
+        if (depth++ == 0) {
+            EventDispatcher::broadcastEnterFrame();
+            nest.disconnect();
+        }
+        heard.push_back(name);
+    });
+    stays->addEventListener(Event::ENTER_FRAME, [&](Event&) { heard.push_back("stays"); });
+
+    EventDispatcher::broadcastEnterFrame();
+    EXPECT_EQ(heard, (std::vector<std::string>{"quits", "dies", "nests", "stays", "nests", "stays"}));
+    EXPECT_EQ(dies, nullptr);
+    EXPECT_EQ(EventDispatcher::enterFrameListenerCount(), 1u);
+    heard.clear();
+    EventDispatcher::broadcastEnterFrame();
+    EXPECT_EQ(heard, (std::vector<std::string>{"stays"}));
+}
