@@ -182,7 +182,8 @@ private:
     // Gives every trigger of the class its per-entity reset, once each, even when a reset changes the list.
     void resetTriggers(EntityClass& cls);
     // The body's place for an entity its body moves, else the picture's centre over displayPos (kept in _origin).
-    math::Vector2D origin();
+    // Always inline: the pre-render of every entity asks it each frame, and the call cost as much as its body.
+    [[gnu::always_inline]] inline math::Vector2D origin();
 
     std::unique_ptr<logic::NodeStates> _nodeStates;
     int _id = 0;
