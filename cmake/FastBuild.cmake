@@ -21,11 +21,12 @@ set_property(CACHE QUARVEL_DEBUG_INFO PROPERTY STRINGS none lines full)
 find_program(CCACHE_PROGRAM ccache)
 if(CCACHE_PROGRAM AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
   # Paths are hashed relative to the checkout and the compiling folder is left out, so clones share objects;
-  # the sloppiness lets precompiled headers (and the files that use them) be cached.
-  set(QUARVEL_CCACHE_LAUNCHER env "CCACHE_BASEDIR=${PROJECT_SOURCE_DIR}" CCACHE_NOHASHDIR=true
-      "CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime" "${CCACHE_PROGRAM}")
-  set(CMAKE_CXX_COMPILER_LAUNCHER ${QUARVEL_CCACHE_LAUNCHER})
-  set(CMAKE_C_COMPILER_LAUNCHER ${QUARVEL_CCACHE_LAUNCHER})
+  # the sloppiness lets precompiled headers (and the files that use them) be cached, and a precompiled
+  # header is hashed through the checksum beside it (see quarvel_make_pch_targets).
+  set(QUARVEL_CCACHE_ENV env "CCACHE_BASEDIR=${PROJECT_SOURCE_DIR}" CCACHE_NOHASHDIR=true
+      "CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime" CCACHE_PCH_EXTSUM=true)
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${QUARVEL_CCACHE_ENV} "${CCACHE_PROGRAM}")
+  set(CMAKE_C_COMPILER_LAUNCHER ${QUARVEL_CCACHE_ENV} "${CCACHE_PROGRAM}")
 endif()
 
 # SDL_cpuinfo.h includes immintrin.h (some 55,000 lines) unless told not to; nothing here uses SDL's intrinsics.
@@ -76,6 +77,13 @@ function(quarvel_make_pch_targets)
   target_link_libraries(quarvel_test_pch PRIVATE GTest::gtest GTest::gmock)
   target_include_directories(quarvel_test_pch PRIVATE "${PROJECT_SOURCE_DIR}/tests")
   target_precompile_headers(quarvel_test_pch PRIVATE ${QUARVEL_TEST_PCH_HEADERS})
+  # clang's precompiled header holds the checkout's absolute paths: it is made afresh by each build and hashed
+  # by the compiler cache through a checksum of its inputs (cmake/pch/Launcher.sh), so that the files using it
+  # are hits in every clone.
+  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang" AND QUARVEL_CCACHE_ENV)
+    set_target_properties(quarvel_pch quarvel_test_pch PROPERTIES CXX_COMPILER_LAUNCHER
+      "${QUARVEL_CCACHE_ENV};bash;${PROJECT_SOURCE_DIR}/cmake/pch/Launcher.sh;${PROJECT_SOURCE_DIR};${CCACHE_PROGRAM}")
+  endif()
   # A precompiled header serves only files compiled with the same optimisation.
   if(QUARVEL_TEST_OPT)
     target_compile_options(quarvel_test_pch PRIVATE ${QUARVEL_TEST_OPT})
