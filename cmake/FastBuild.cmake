@@ -38,6 +38,12 @@ if(QUARVEL_PCH)
   add_compile_definitions($<$<COMPILE_LANGUAGE:CXX>:_REENTRANT> $<$<COMPILE_LANGUAGE:CXX>:_DEFAULT_SOURCE>
                           $<$<COMPILE_LANGUAGE:CXX>:_XOPEN_SOURCE=600>)
   add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-pthread>)
+  # clang loads the precompiled header alone: CMake would also include the header it was made from by its
+  # absolute path, which the compiler cache cannot make relative (it is passed through -Xclang) and which adds
+  # nothing the precompiled header does not hold.
+  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    set(CMAKE_CXX_COMPILE_OPTIONS_USE_PCH -Xclang -include-pch -Xclang <PCH_FILE>)
+  endif()
 endif()
 
 # Later -g options win over the -g of the build type.
