@@ -19,12 +19,14 @@ generator = $$( [ -f $(1)/CMakeCache.txt ] || ! command -v ninja >/dev/null || e
 # test keeps -O2; the sanitizer build keeps line tables, which its reports print.
 # The sanitizer build is compiled with clang, in 0.6 to 0.8 of the time GCC takes for the same instrumented code,
 # and CI meets a second compiler's warnings. The test programs' own sources are compiled there at -O0 (in less
-# than half the time), the code they test at -O1 (see the README's test section).
+# than half the time), the code they test at -O1, and with clang's precompiled headers (the compiler cache
+# hashes them through a checksum of their inputs, see cmake/FastBuild.cmake; see the README's test section).
 PLAIN_FLAGS = -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUARVEL_DEBUG_INFO=none -DQUARVEL_TEST_OPT=-O0
 ASAN_CC ?= clang
 ASAN_CXX ?= clang++
 ASAN_FLAGS = -DCMAKE_C_COMPILER=$(ASAN_CC) -DCMAKE_CXX_COMPILER=$(ASAN_CXX) -DCMAKE_BUILD_TYPE=Debug \
-	-DCMAKE_CXX_FLAGS="-O1" -DQUARVEL_TEST_OPT=-O0 -DQUARVEL_DEBUG_INFO=lines -DQUARVEL_SANITIZE=ON -DQUARVEL_BENCH=OFF
+	-DCMAKE_CXX_FLAGS="-O1" -DQUARVEL_TEST_OPT=-O0 -DQUARVEL_DEBUG_INFO=lines -DQUARVEL_SANITIZE=ON -DQUARVEL_BENCH=OFF \
+	-DQUARVEL_PCH=ON
 # A build folder made with another compiler is made afresh (CMake keeps the compiler a folder was made with, as
 # given: a name or a path).
 fresh_for = made=$$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' $(1)/CMakeCache.txt 2>/dev/null); \

@@ -8,10 +8,10 @@
 # - SDL's CPU-feature header no longer pulls every x86 intrinsics header into each file that includes SDL.h.
 # - Debug information only where it is read (QUARVEL_DEBUG_INFO; the Makefile sets it per build).
 # - Test sources that hold no absolute path, so a fresh clone's test objects are cache hits.
-# - Precompiled headers (QUARVEL_PCH), off. With GCC 12 loading a precompiled header of the standard library,
-#   JSON and GoogleTest costs about as much as reading the headers. clang's sanitizer build compiles in 0.72 of
-#   its time with them, but a precompiled header holds the paths of the checkout it was made in, so a fresh
-#   clone's objects would all miss the cache.
+# - Precompiled headers (QUARVEL_PCH), on for clang's sanitizer build (the Makefile), off for GCC: with GCC 12
+#   loading a precompiled header of the standard library, JSON and GoogleTest costs about as much as reading the
+#   headers. clang's precompiled header holds the paths of the checkout it was made in, so it is made by each
+#   build and the compiler cache hashes a checksum of its inputs in its place (cmake/pch/Launcher.sh).
 
 option(QUARVEL_PCH "Precompiled headers for the standard library, GoogleTest and, with clang, the JSON library" OFF)
 set(QUARVEL_DEBUG_INFO "full" CACHE STRING "Debug information: none, lines (line tables: enough for the \
