@@ -2,9 +2,10 @@
 #
 #   quarvel_library(<name> [DEPS <targets>...])
 #       A static library of every .cpp in the calling folder; includes are rooted at src/.
-#   quarvel_test(<name> [DEPS <targets>...])
+#   quarvel_test(<name> [DEPS <targets>...] [COST <seconds>])
 #       A GoogleTest program of every .cpp in the calling folder, registered with CTest as one test; tests run
-#       headless.
+#       headless. COST, the seconds a run of the program takes, for the few programs that take far longer than
+#       the rest: ctest starts them first, so that they do not run alone at the end of a parallel run.
 #       QUARVEL_FIXTURES names the folder tests/fixtures (std::string(QUARVEL_FIXTURES) + "/...").
 #   quarvel_benchmark(<name> SOURCES <files>... [DEPS <targets>...])
 
@@ -126,7 +127,7 @@ endfunction()
 
 
 function(quarvel_test name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "COST" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
   if(NOT sources)
     message(STATUS "${name}: no test sources yet")
@@ -156,6 +157,10 @@ function(quarvel_test name)
   endif()
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}"
     TIMEOUT 900)
+  # A build folder that has run its tests once orders them by the times it measured (Testing/Temporary).
+  if(ARG_COST)
+    set_tests_properties(${name} PROPERTIES COST ${ARG_COST})
+  endif()
 endfunction()
 
 function(quarvel_benchmark name)
