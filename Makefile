@@ -21,7 +21,7 @@ generator = $$( [ -f $(1)/CMakeCache.txt ] || ! command -v ninja >/dev/null || e
 # and CI meets a second compiler's warnings. The test programs' own sources are compiled there at -O0 (in less
 # than half the time), the code they test at -O1, and with clang's precompiled headers (the compiler cache
 # hashes them through a checksum of their inputs, see cmake/FastBuild.cmake; see the README's test section).
-PLAIN_FLAGS = -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUARVEL_DEBUG_INFO=none -DQUARVEL_TEST_OPT=-O0
+PLAIN_FLAGS = -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUARVEL_DEBUG_INFO=none -DQUARVEL_TEST_OPT=-O0 -DQUARVEL_PCH=ON
 ASAN_CC ?= clang
 ASAN_CXX ?= clang++
 ASAN_FLAGS = -DCMAKE_C_COMPILER=$(ASAN_CC) -DCMAKE_CXX_COMPILER=$(ASAN_CXX) -DCMAKE_BUILD_TYPE=Debug \

@@ -8,10 +8,10 @@
 # - SDL's CPU-feature header no longer pulls every x86 intrinsics header into each file that includes SDL.h.
 # - Debug information only where it is read (QUARVEL_DEBUG_INFO; the Makefile sets it per build).
 # - Test sources that hold no absolute path, so a fresh clone's test objects are cache hits.
-# - Precompiled headers (QUARVEL_PCH), on for clang's sanitizer build (the Makefile), off for GCC: with GCC 12
-#   loading a precompiled header of the standard library, JSON and GoogleTest costs about as much as reading the
-#   headers. clang's precompiled header holds the paths of the checkout it was made in, so it is made by each
-#   build and the compiler cache hashes a checksum of its inputs in its place (cmake/pch/Launcher.sh).
+# - Precompiled headers (QUARVEL_PCH, on in both of the Makefile's builds) of the standard library, GoogleTest
+#   and, with clang, the JSON library. A precompiled header holds the paths of the checkout it was made in, so
+#   it is made by each build and the compiler cache hashes a checksum of its inputs in its place
+#   (cmake/pch/Launcher.sh).
 
 option(QUARVEL_PCH "Precompiled headers for the standard library, GoogleTest and, with clang, the JSON library" OFF)
 set(QUARVEL_DEBUG_INFO "full" CACHE STRING "Debug information: none, lines (line tables: enough for the \
@@ -83,10 +83,10 @@ function(quarvel_make_pch_targets)
   target_link_libraries(quarvel_test_pch PRIVATE GTest::gtest GTest::gmock)
   target_include_directories(quarvel_test_pch PRIVATE "${PROJECT_SOURCE_DIR}/tests")
   target_precompile_headers(quarvel_test_pch PRIVATE ${QUARVEL_TEST_PCH_HEADERS})
-  # clang's precompiled header holds the checkout's absolute paths: it is made afresh by each build and hashed
-  # by the compiler cache through a checksum of its inputs (cmake/pch/Launcher.sh), so that the files using it
-  # are hits in every clone.
-  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang" AND QUARVEL_CCACHE_ENV)
+  # A precompiled header holds the checkout's absolute paths: it is made afresh by each build and hashed by the
+  # compiler cache through a checksum of its inputs (cmake/pch/Launcher.sh), so that the files using it are
+  # hits in every clone.
+  if(QUARVEL_CCACHE_ENV)
     set_target_properties(quarvel_pch quarvel_test_pch PROPERTIES CXX_COMPILER_LAUNCHER
       "${QUARVEL_CCACHE_ENV};bash;${PROJECT_SOURCE_DIR}/cmake/pch/Launcher.sh;${PROJECT_SOURCE_DIR};${CCACHE_PROGRAM}")
   endif()

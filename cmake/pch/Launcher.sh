@@ -2,30 +2,30 @@
 # Compiler launcher of the targets that own a precompiled header (cmake/FastBuild.cmake):
 #     Launcher.sh <checkout> <ccache or ""> <compiler> <arguments>...
 # Other compiles go to the compiler cache as usual. A precompiled header is made by the compiler itself, never
-# taken from the cache: clang writes the absolute paths of the checkout into it and checks them when it loads
-# the header, so another clone's copy would not load here. Beside it goes <pch>.sum, a checksum of what went
-# into it: the compiler's identity, its arguments and the preprocessed header with its macros, with the
-# checkout's path replaced. The compiler cache hashes that file in place of the header (pch_external_checksum),
-# so the files that use the header are hits for every clone, and a change to anything the header holds gives
-# new objects. The sum is removed before the header is made and written only once it is made, so an old sum
-# never stands beside a new header (without a sum the cache hashes the header itself: misses, never wrong hits).
+# taken from the cache: it holds the absolute paths of the checkout it was made in (clang checks them when it
+# loads the header), so another clone's copy would not serve here. Beside it goes <header>.sum, a checksum of
+# what went into it: the compiler's identity, its arguments and the preprocessed header with its macros, with
+# the checkout's path replaced. The compiler cache hashes that file in place of the header
+# (pch_external_checksum), so the files that use the header are hits for every clone, and a change to anything
+# the header holds gives new objects. The sum is removed before the header is made and written only once it is
+# made, so an old sum never stands beside a new header (without a sum the cache hashes the header itself:
+# misses, never wrong hits).
 set -euo pipefail
 
 root=$1
 ccache=$2
 shift 2
 
+# A precompiled header is what the compile writes: clang's .pch, GCC's .gch.
 output=""
-emits=false
 args=("$@")
 for ((i = 0; i < ${#args[@]}; i++)); do
-  case "${args[i]}" in
-    -o) output=${args[i + 1]} ;;
-    -emit-pch) emits=true ;;
-  esac
+  if [ "${args[i]}" = -o ]; then
+    output=${args[i + 1]}
+  fi
 done
 
-if ! $emits || [ -z "$output" ]; then
+if [[ "$output" != *.pch && "$output" != *.gch ]]; then
   if [ -n "$ccache" ]; then
     exec "$ccache" "$@"
   fi
