@@ -19,8 +19,9 @@ generator = $$( [ -f $(1)/CMakeCache.txt ] || ! command -v ninja >/dev/null || e
 # test keeps -O2; the sanitizer build keeps line tables, which its reports print.
 # The sanitizer build is compiled with clang, in 0.6 to 0.8 of the time GCC takes for the same instrumented code,
 # and CI meets a second compiler's warnings. The test programs' own sources are compiled there at -O0 (in less
-# than half the time), the code they test at -O1, and with clang's precompiled headers (the compiler cache
-# hashes them through a checksum of their inputs, see cmake/FastBuild.cmake; see the README's test section).
+# than half the time), the code they test at -O1.
+# Both builds use precompiled headers; the compiler cache hashes them through a checksum of their inputs, so a
+# fresh clone still finds its objects there (cmake/FastBuild.cmake; measurements in the README's test section).
 PLAIN_FLAGS = -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUARVEL_DEBUG_INFO=none -DQUARVEL_TEST_OPT=-O0 -DQUARVEL_PCH=ON
 ASAN_CC ?= clang
 ASAN_CXX ?= clang++
