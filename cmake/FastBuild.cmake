@@ -9,9 +9,9 @@
 # - Debug information only where it is read (QUARVEL_DEBUG_INFO; the Makefile sets it per build).
 # - Test sources that hold no absolute path, so a fresh clone's test objects are cache hits.
 # - Precompiled headers (QUARVEL_PCH, on in both of the Makefile's builds) of the standard library, GoogleTest
-#   and, with clang, the JSON library. A precompiled header holds the paths of the checkout it was made in, so
-#   it is made by each build and the compiler cache hashes a checksum of its inputs in its place
-#   (cmake/pch/Launcher.sh).
+#   and, with clang, the JSON library; with GCC for the test programs only. A precompiled header holds the
+#   paths of the checkout it was made in, so it is made by each build and the compiler cache hashes a checksum
+#   of its inputs in its place (cmake/pch/Launcher.sh).
 
 option(QUARVEL_PCH "Precompiled headers for the standard library, GoogleTest and, with clang, the JSON library" OFF)
 set(QUARVEL_DEBUG_INFO "full" CACHE STRING "Debug information: none, lines (line tables: enough for the \
@@ -75,11 +75,20 @@ function(quarvel_make_pch_targets)
   if(NOT QUARVEL_PCH)
     return()
   endif()
-  foreach(owner quarvel_pch quarvel_test_pch)
+  # With GCC only the test programs use one: the program's own code, at -O2, gains little from it (a batch of
+  # the trigger package compiled in 12.1 instead of 13.0 CPU-seconds), and GCC 12 then reports bounds it
+  # wrongly sees overrun inside std::string's operator+ (-Warray-bounds, in platform/script/Lexer.cpp).
+  set(owners quarvel_test_pch)
+  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    list(APPEND owners quarvel_pch)
+  endif()
+  foreach(owner ${owners})
     add_library(${owner} OBJECT "${PROJECT_SOURCE_DIR}/cmake/pch/Empty.cpp")
     quarvel_warnings(${owner})
   endforeach()
-  target_precompile_headers(quarvel_pch PRIVATE ${QUARVEL_PCH_HEADERS})
+  if(TARGET quarvel_pch)
+    target_precompile_headers(quarvel_pch PRIVATE ${QUARVEL_PCH_HEADERS})
+  endif()
   target_link_libraries(quarvel_test_pch PRIVATE GTest::gtest GTest::gmock)
   target_include_directories(quarvel_test_pch PRIVATE "${PROJECT_SOURCE_DIR}/tests")
   target_precompile_headers(quarvel_test_pch PRIVATE ${QUARVEL_TEST_PCH_HEADERS})
@@ -87,7 +96,7 @@ function(quarvel_make_pch_targets)
   # compiler cache through a checksum of its inputs (cmake/pch/Launcher.sh), so that the files using it are
   # hits in every clone.
   if(QUARVEL_CCACHE_ENV)
-    set_target_properties(quarvel_pch quarvel_test_pch PROPERTIES CXX_COMPILER_LAUNCHER
+    set_target_properties(${owners} PROPERTIES CXX_COMPILER_LAUNCHER
       "${QUARVEL_CCACHE_ENV};bash;${PROJECT_SOURCE_DIR}/cmake/pch/Launcher.sh;${PROJECT_SOURCE_DIR};${CCACHE_PROGRAM}")
   endif()
   # A precompiled header serves only files compiled with the same optimisation.
@@ -106,8 +115,10 @@ function(quarvel_use_pch target kind)
   endif()
   if(kind STREQUAL "test")
     target_precompile_headers(${target} REUSE_FROM quarvel_test_pch)
-  else()
+  elseif(TARGET quarvel_pch)
     target_precompile_headers(${target} REUSE_FROM quarvel_pch)
+  else()
+    return()
   endif()
   # A file whose flags differ from the owner's compiles without the header, slower but right: say so, but do
   # not fail the -Werror build for it.
