@@ -83,6 +83,8 @@ function(quarvel_paths target)
   file(GENERATE OUTPUT "${dir}/Paths.h" CONTENT "${header}")
   file(GENERATE OUTPUT "${dir}/Paths.cpp" CONTENT "${source}")
   target_sources(${target} PRIVATE "${dir}/Paths.cpp")
+  # A file of a few strings: loading a precompiled header would take it a hundred times as long.
+  set_source_files_properties("${dir}/Paths.cpp" PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
   target_compile_options(${target} PRIVATE "SHELL:-include ${dir}/Paths.h")
 endfunction()
 
