@@ -489,12 +489,16 @@ void EventDispatcher::broadcastEnterFrame()
                 general(member, event);
                 continue;
             }
-            t_broadcastCall = {member, false, false};
+            // The flags are clear between calls: only the rare member that set one clears them again.
+            t_broadcastCall.list = member;
             only->listener(event);
-            const BroadcastCall call = t_broadcastCall;
-            t_broadcastCall = {};
-            // Destroyed by its own listener: the list waits in the graveyard and its member is not touched.
-            if (!call.gone && call.untidy) tidy(member);
+            t_broadcastCall.list = nullptr;
+            if (t_broadcastCall.gone || t_broadcastCall.untidy) [[unlikely]] {
+                // Destroyed by its own listener: the list waits in the graveyard and its member is not touched.
+                bool tidyIt = !t_broadcastCall.gone && t_broadcastCall.untidy;
+                t_broadcastCall = {};
+                if (tidyIt) tidy(member);
+            }
         }
         return delivered;
     };
