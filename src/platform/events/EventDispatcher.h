@@ -90,8 +90,8 @@ protected:
 private:
     friend class Connection;
     // Hot fields first: a broadcast reads the flags, the listener's handler and whether it is guarded, which
-    // lie in the record's first 48 bytes; a record starts a cache line, so a call reads one line of it.
-    struct alignas(64) Record {
+    // lie in the record's first 48 bytes.
+    struct Record {
         bool removed = false;
         bool useCapture = false;
         int priority = 0;
