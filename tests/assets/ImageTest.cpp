@@ -273,12 +273,12 @@ TEST_F(ImageTest, ACallbackMaySelectTheNextAnimation)
 TEST_F(ImageTest, CompletionsComeInTickOrderWithinAFrame)
 {
     auto master = Image::create(BitmapData::create(4, 4));
-    struct Spec {
+    struct Made {
         const char* name;
         int frames;
         int delay;
     };
-    for (const Spec& s : {Spec{"two", 2, 0}, Spec{"one", 1, 1}, Spec{"three", 3, 0}, Spec{"spin", 2, 0}}) {
+    for (const Made& s : {Made{"two", 2, 0}, Made{"one", 1, 1}, Made{"three", 3, 0}, Made{"spin", 2, 0}}) {
         auto animation = Animation::create(s.name, s.delay);
         for (int i = 0; i < s.frames; ++i) animation->get_data()->frameOffsets.emplace_back(i, 0);
         master->insertAnimation(animation);
