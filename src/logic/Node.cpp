@@ -229,13 +229,7 @@ void Node::sendOnPort(const EntityPtr& entity, int value, int outputIndex)
     Port* port = outputs[static_cast<size_t>(outputIndex)].get();
     if (app::Builder::live && isOnStage()) {
         _selected = true;
-        indicateSelected(true);
-        for (const auto& link : port->links) {
-            link->highlight = true;
-            link->indicate(value);
-            link->render(false);
-            LiveMode::enableLink(link.get());
-        }
+        lightSignal(*port, value);
     }
     if (outputIndex == 0 && !app::Builder::live) takeRoute();
     if (outputIndex == 0 && _routeCount == 1 && !app::Builder::live)

@@ -241,6 +241,8 @@ public:
     virtual void makeRenderable(bool force = false);
     void draw();
     void indicateSelected(bool on);
+    // Live mode: the node lit and every link of `port` lit and shown carrying `value`.
+    void lightSignal(const Port& port, int value);
     void showHighlight();
     void displayErrors(const std::optional<std::string>& message);
     // The icon loader's completion: the picture into the icon holder, centred in the body.

@@ -5,7 +5,6 @@
 #include "components/SimpleSprite.h"
 #include "logic/Delivery.h"
 #include "logic/Link.h"
-#include "logic/LiveMode.h"
 #include "logic/NodeGroup.h"
 #include "logic/NodeGroupInput.h"
 #include "logic/Port.h"
@@ -85,13 +84,7 @@ void NodeGroupOutput::evaluate(const EntityPtr& entity, int value, int inputInde
         if (!deliver(*port, entity, value, this)) return;
     }
     if (app::Builder::live && isOnStage()) {
-        indicateSelected(true);
-        for (const auto& link : port->links) {
-            link->highlight = true;
-            link->indicate(value);
-            link->render(false);
-            LiveMode::enableLink(link.get());
-        }
+        lightSignal(*port, value);
     }
 }
 

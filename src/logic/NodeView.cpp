@@ -357,6 +357,17 @@ void Node::draw()
     _bitmapMid->setScaleY((h - 20) / 10.0);
 }
 
+void Node::lightSignal(const Port& port, int value)
+{
+    indicateSelected(true);
+    for (const auto& link : port.links) {
+        link->highlight = true;
+        link->indicate(value);
+        link->render(false);
+        LiveMode::enableLink(link.get());
+    }
+}
+
 void Node::indicateSelected(bool on)
 {
     if (!_hover) {
