@@ -13,22 +13,47 @@ Animation::Animation(std::string name, int delay)
     _own.goToState = STATE_NONE;
     _own.currentFrame = -1;
     set_data(std::make_shared<AnimationData>());
-    _data->delay = delay;
+    _data->set_delay(delay);
     _name = std::move(name);
     id = ++ids;
     step();
 }
 
+Animation::~Animation()
+{
+    unlinkData();
+}
+
 void Animation::set_data(AnimationDataPtr value)
 {
+    unlinkData();
     _data = std::move(value);
+    if (_data) {
+        _nextSharing = _data->_sharing;
+        if (_nextSharing) _nextSharing->_previousSharing = this;
+        _data->_sharing = this;
+    }
     _state->data = _data.get();
+    _state->refresh();
+}
+
+void Animation::unlinkData()
+{
+    if (!_data) return;
+    if (_previousSharing)
+        _previousSharing->_nextSharing = _nextSharing;
+    else
+        _data->_sharing = _nextSharing;
+    if (_nextSharing) _nextSharing->_previousSharing = _previousSharing;
+    _previousSharing = nullptr;
+    _nextSharing = nullptr;
 }
 
 void Animation::set_stepCallBack(std::function<void(int)> callback)
 {
     _stepCallBack = std::move(callback);
     _state->stepping = bool(_stepCallBack);
+    _state->refresh();
 }
 
 int Animation::get_currentRectIndex() const
@@ -67,6 +92,7 @@ void Animation::goTo(int frame)
         index = 0;
     _state->goToState = STATE_PENDING;
     _state->currentFrame = index;
+    _state->refresh();
 }
 
 void Animation::reset()
@@ -77,13 +103,14 @@ void Animation::reset()
     state.currentFrame = -1;
     state.goToState = STATE_NONE;
     state.done = false;
+    state.refresh();
 }
 
 std::shared_ptr<Animation> Animation::clone() const
 {
     // The clones that entities play come from the slot store, so that consecutive entities' animations lie
     // together for the frame tick.
-    auto copy = std::allocate_shared<Animation>(SlotAllocator<Animation>(), _name, _data->delay);
+    auto copy = std::allocate_shared<Animation>(SlotAllocator<Animation>(), _name, _data->get_delay());
     copy->set_loop(get_loop());
     copy->set_data(_data);
     return copy;

@@ -23,7 +23,7 @@ class Image;
 class Animation {
 public:
     static constexpr int STATE_NONE = 0;
-    static constexpr int STATE_PENDING = 1;
+    static constexpr int STATE_PENDING = AnimationState::HELD;
     static constexpr int STATE_IDLE = 2;
     static constexpr int STATE_REVERT = 3;
     static constexpr int DEFAULT_DELAY = 5;
@@ -38,6 +38,7 @@ public:
     // so an animation is never destroyed while its state is away.
     Animation(const Animation&) = delete;
     Animation& operator=(const Animation&) = delete;
+    ~Animation();
     static std::shared_ptr<Animation> create(std::string name, int delay = DEFAULT_DELAY)
     {
         return std::make_shared<Animation>(std::move(name), delay);
@@ -68,14 +69,22 @@ public:
     // The playback fields live in one AnimationState: the animation's own, or, while an image plays it, the one
     // that image keeps beside its tick counter (see Image). Every read and write goes through _state.
     bool get_running() const { return _state->running; }
-    void set_running(bool value) { _state->running = value; }
+    void set_running(bool value)
+    {
+        _state->running = value;
+        _state->refresh();
+    }
     bool get_done() const { return _state->done; }
     bool get_loop() const { return _state->loop; }
     void set_loop(bool value) { _state->loop = value; }
     bool get_revert() const { return _state->revert; }
     void set_revert(bool value) { _state->revert = value; }
     int get_goToState() const { return _state->goToState; }
-    void set_goToState(int value) { _state->goToState = value; }
+    void set_goToState(int value)
+    {
+        _state->goToState = value;
+        _state->refresh();
+    }
     int get_loops() const { return _state->loops; }
     void set_loops(int value) { _state->loops = value; }
     // The frame record, shared with the clones.
@@ -93,12 +102,19 @@ public:
 
 private:
     friend class Image;
+    friend class AnimationData;
+
+    // Leaves the list of the animations sharing _data.
+    void unlinkData();
 
     AnimationState _own;
     AnimationState* _state = &_own;
     // The image whose state block holds this animation's state now, or none.
     Image* _host = nullptr;
     AnimationDataPtr _data;
+    // The neighbours among the animations sharing _data (its list of them).
+    Animation* _previousSharing = nullptr;
+    Animation* _nextSharing = nullptr;
     std::function<void(int)> _stepCallBack;
     std::string _name;
 };

@@ -5,9 +5,16 @@
 
 #include "assets/AnimationData.h"
 
+#include <climits>
+
 namespace assets {
 
 struct AnimationState {
+    // The goToState value of a held frame (Animation::STATE_PENDING).
+    static constexpr int HELD = 1;
+    // The limit of a record whose tick is not the plain count-and-step.
+    static constexpr int NO_LIMIT = INT_MIN;
+
     // The animation's shared frame record (owned by the animation; a mirror of its pointer for the tick).
     AnimationData* data = nullptr;
     // Index into data->frameOffsets; -1 before the first step.
@@ -15,19 +22,28 @@ struct AnimationState {
     // Wraps from the end back to frame 0 since the last reset.
     int loops = 0;
     int goToState = 0;
-    bool running = false;
+    bool running : 1 = false;
     // A non-looping animation reached its last frame.
-    bool done = false;
-    bool loop = false;
+    bool done : 1 = false;
+    bool loop : 1 = false;
     // When the animation completes, the image drops it as its current animation.
-    bool revert = false;
+    bool revert : 1 = false;
     // A step callback is set (the tick leaves such steps to the animation).
-    bool stepping = false;
-    // These two belong to an image, in the record its store keeps for it (Image::tick): whether the record
-    // holds the state of the animation the image plays, and the image's tick counter. In an animation's own
-    // state they mean nothing. They fill what would be padding, so a record takes half a cache line.
-    bool hosting = false;
+    bool stepping : 1 = false;
+    // These three belong to an image, in the record its store keeps for it (Image::tick): whether the record
+    // holds the state of the animation the image plays, the image's tick counter, and the delay the tick
+    // counts against when the tick is the plain count-and-step (a running, hosted animation, not done, held
+    // or stepping), NO_LIMIT otherwise, so that one comparison decides the common tick. In an animation's own
+    // state they mean nothing. The flags are bits, so a record takes half a cache line.
+    bool hosting : 1 = false;
     int skipped = 0;
+    int limit = NO_LIMIT;
+
+    // After any change of the fields above or of the shared delay.
+    void refresh()
+    {
+        limit = hosting && running && !done && !stepping && goToState != HELD ? data->get_delay() : NO_LIMIT;
+    }
 
     // The step rule: moves by `frames` against the frame list as it is now (it may be empty: last = -1).
     int step(int frames)
@@ -36,6 +52,7 @@ struct AnimationState {
         currentFrame += frames;
         if (currentFrame == last && !loop) {
             done = true;
+            limit = NO_LIMIT;
         } else if (currentFrame > last) {
             // Also without loop: then only when stepped again after done.
             currentFrame = 0;

@@ -85,6 +85,7 @@ void Image::play(AnimationPtr next)
     t = animation._own;
     t.skipped = skipped;
     t.hosting = true;
+    t.refresh();
     animation._state = &t;
     animation._host = this;
 }
@@ -95,9 +96,12 @@ void Image::releaseHosting()
     if (!t.hosting) return;
     Animation& animation = *_current;
     animation._own = t;
+    animation._own.hosting = false;
+    animation._own.limit = AnimationState::NO_LIMIT;
     animation._state = &animation._own;
     animation._host = nullptr;
     t.hosting = false;
+    t.limit = AnimationState::NO_LIMIT;
 }
 
 std::shared_ptr<Image> Image::clone() const
@@ -291,8 +295,25 @@ bool Image::selectAnimation(const std::optional<std::string>& name, int priority
     animation.completeCallback = std::move(completeCallback);
     animation.set_revert(revertWhenDone);
     animation.priority = priority;
-    tick().skipped = animation.get_data()->delay;
+    tick().skipped = animation.get_data()->get_delay();
     return true;
+}
+
+int Image::tickSlowly()
+{
+    AnimationState& t = tick();
+    AnimationState* state = &t;
+    if (!t.hosting) {
+        // No animation, or one whose state another image holds.
+        if (!_current) return NO_FRAME;
+        state = _current->_state;
+    }
+    if (t.skipped++ < state->data->get_delay()) return NO_FRAME;
+    if (state->running && !state->done && !state->stepping && state->goToState != Animation::STATE_PENDING) {
+        t.skipped = 0;
+        return state->step(1);
+    }
+    return advanceAnimation(*_current);
 }
 
 int Image::advanceAnimation(Animation& animation)
@@ -373,7 +394,7 @@ void Image::save()
     Json::Value list = Json::Value::array();
     for (const auto& [name, animation] : animations) {
         Json::Value entry = Json::Value::object();
-        entry["delay"] = animation->get_data()->delay;
+        entry["delay"] = animation->get_data()->get_delay();
         Json::Value offsets = Json::Value::array();
         for (const auto& cell : animation->get_data()->frameOffsets) {
             Json::Value offset = Json::Value::object();

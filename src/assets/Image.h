@@ -158,6 +158,9 @@ private:
     // reload stalls every tick.
     static constexpr int NO_FRAME = -2147483647 - 1;
     int advanceAnimation(Animation& animation);
+    // Every tick but the plain count-and-step: no animation, one whose state another image holds, one stopped,
+    // done, held or with a step callback, and a delay of NO_LIMIT.
+    int tickSlowly();
     SpriteSheetPtr _spriteSheet;
 };
 
@@ -173,21 +176,20 @@ inline AnimationState& Image::tick() const
 
 inline std::optional<int> Image::stepAnimation()
 {
-    // Inline, and on the image's record only while it holds the animation's state: every entity ticks every
-    // frame, and most ticks only count or step one frame.
+    // Inline, and on the image's record alone: every entity ticks every frame, and most ticks only count or
+    // step one frame. The record's limit is the delay while the tick is that plain count-and-step, and below
+    // every count otherwise, so the common tick is one comparison; every other tick goes the slow way.
     AnimationState& t = tick();
-    AnimationState* state = &t;
-    if (!t.hosting) [[unlikely]] {
-        // No animation, or one whose state another image holds.
-        if (!_current) return std::nullopt;
-        state = _current->_state;
+    const int skipped = t.skipped;
+    if (skipped < t.limit) [[likely]] {
+        t.skipped = skipped + 1;
+        return std::nullopt;
     }
-    if (t.skipped++ < state->data->delay) return std::nullopt;
-    if (state->running && !state->done && !state->stepping && state->goToState != Animation::STATE_PENDING) {
+    if (t.limit != AnimationState::NO_LIMIT) [[likely]] {
         t.skipped = 0;
-        return state->step(1);
+        return t.step(1);
     }
-    int frame = advanceAnimation(*_current);
+    int frame = tickSlowly();
     if (frame == NO_FRAME) return std::nullopt;
     return frame;
 }

@@ -34,8 +34,8 @@ TEST(Animation, ANewAnimationHasSteppedOnce)
     EXPECT_FALSE(first->get_done());
     EXPECT_FALSE(first->get_running());
     EXPECT_EQ(first->get_goToState(), Animation::STATE_NONE);
-    EXPECT_EQ(first->get_data()->delay, 5);
-    EXPECT_EQ(second->get_data()->delay, 2);
+    EXPECT_EQ(first->get_data()->get_delay(), 5);
+    EXPECT_EQ(second->get_data()->get_delay(), 2);
     EXPECT_EQ(first->get_name(), "a");
 }
 

@@ -157,15 +157,62 @@ TEST_F(ImageTest, TheTickFollowsTheCurrentDelay)
     auto slow = playing(*image, "slow", 3, 2, true);
     EXPECT_EQ(ticks(*image, 4), "0..1");
     auto edited = slow->clone();
-    edited->get_data()->delay = 0;
+    edited->get_data()->set_delay(0);
     EXPECT_EQ(ticks(*image, 3), "201");
     // Dropped, its delay changed, and selected again: the same animation object, counted afresh.
     image->revert();
     EXPECT_EQ(ticks(*image, 2), "..");
-    slow->get_data()->delay = 1;
+    slow->get_data()->set_delay(1);
     ASSERT_TRUE(image->selectAnimation(std::string("slow"), 0, true, nullptr));
     slow->set_running(true);
     EXPECT_EQ(ticks(*image, 4), "0.1.");
+}
+
+// Clones playing one class's animation count against its shared delay: an edit, down or up, reaches every one
+// of them on its next tick, wherever each is in its count, and one that starts later; an image that went, or
+// whose animation took a frame record of its own, no longer follows the edits.
+TEST_F(ImageTest, ADelayEditReachesEveryCloneOnItsNextTick)
+{
+    auto master = Image::create(BitmapData::create(4, 4));
+    auto walk = Animation::create("walk", 3);
+    for (int i = 0; i < 4; ++i) walk->get_data()->frameOffsets.emplace_back(i, 0);
+    master->insertAnimation(walk);
+    std::vector<ImagePtr> images;
+    for (int i = 0; i < 5; ++i) {
+        images.push_back(master->clone());
+        ASSERT_TRUE(images.back()->selectAnimation(std::string("walk"), 0, true, nullptr));
+        images.back()->get_currentAnimation()->set_running(true);
+    }
+    // Counts of 2, 1 and 0 since the last frame; the fourth stopped, the fifth gone.
+    EXPECT_EQ(ticks(*images[0], 3), "0..");
+    EXPECT_EQ(ticks(*images[1], 2), "0.");
+    EXPECT_EQ(ticks(*images[2], 1), "0");
+    images[3]->get_currentAnimation()->set_running(false);
+    images[4].reset();
+    assets::AnimationData& shared = *images[1]->get_currentAnimation()->get_data();
+    ASSERT_EQ(&shared, walk->get_data().get());
+
+    shared.set_delay(1);
+    EXPECT_EQ(ticks(*images[0], 2), "1.");
+    EXPECT_EQ(ticks(*images[1], 2), "1.");
+    EXPECT_EQ(ticks(*images[2], 2), ".1");
+    images[3]->get_currentAnimation()->set_running(true);
+    EXPECT_EQ(ticks(*images[3], 3), "0.1");
+
+    walk->get_data()->set_delay(4); // through the master's animation, which plays nowhere
+    EXPECT_EQ(ticks(*images[0], 4), "...2");
+    EXPECT_EQ(ticks(*images[1], 4), "...2");
+    EXPECT_EQ(ticks(*images[2], 5), "....2");
+    EXPECT_EQ(ticks(*images[3], 5), "....2");
+
+    auto own = std::make_shared<assets::AnimationData>(shared);
+    images[2]->get_currentAnimation()->set_data(own);
+    shared.set_delay(0);
+    EXPECT_EQ(ticks(*images[0], 2), "30");
+    EXPECT_EQ(ticks(*images[2], 5), "....3") << "its own copy keeps delay 4";
+    own->set_delay(0);
+    EXPECT_EQ(ticks(*images[2], 2), "01");
+    EXPECT_EQ(ticks(*images[3], 2), "30");
 }
 
 TEST_F(ImageTest, AHeldFrameNeverAdvances)
@@ -336,7 +383,7 @@ TEST_F(ImageTest, TheAnimationPlayingSeesTheImagesState)
     c->set_stepCallBack([&](int f) { steps.push_back(f); });
     EXPECT_EQ(ticks(*image, 2), "01");
     auto slower = std::make_shared<assets::AnimationData>(*c->get_data());
-    slower->delay = 1;
+    slower->set_delay(1);
     c->set_data(slower);
     EXPECT_EQ(ticks(*image, 3), ".2.");
     c->set_loop(false);

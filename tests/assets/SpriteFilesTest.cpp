@@ -355,8 +355,8 @@ TEST_F(SpriteFilesTest, SavedFilesReadBackFrameForFrame)
 
     EXPECT_TRUE(sameRegion(*loaded->bitmapData(), 0, 0, *saved->bitmapData(), 0, 0, 32, 32));
     EXPECT_EQ(loaded->bounds, platform::geom::Rectangle(2, 2, 28, 28));
-    EXPECT_EQ(loaded->animationByName("walk")->get_data()->delay, 4);
-    EXPECT_EQ(loaded->animationByName("Idle")->get_data()->delay, 8);
+    EXPECT_EQ(loaded->animationByName("walk")->get_data()->get_delay(), 4);
+    EXPECT_EQ(loaded->animationByName("Idle")->get_data()->get_delay(), 8);
     auto sheet = loaded->get_spriteSheet();
     sheet->split(*loaded);
     for (const auto& [name, list] : frames) {

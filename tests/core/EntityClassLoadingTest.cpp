@@ -148,7 +148,7 @@ TEST_F(EntityClassLoadingTest, AnimationsThenTheWholeSheet)
         SCOPED_TRACE(r.name);
         auto anim = image->animationByName(r.name);
         ASSERT_NE(anim, nullptr);
-        EXPECT_EQ(anim->get_data()->delay, r.delay);
+        EXPECT_EQ(anim->get_data()->get_delay(), r.delay);
         EXPECT_EQ(anim->get_data()->frameOffsets.size(), r.frames);
     }
     EXPECT_TRUE(logs.contains("has a frame without numeric x and y"));
