@@ -6,6 +6,7 @@
 #include "assets/AnimationData.h"
 
 #include <climits>
+#include <cstddef>
 
 namespace assets {
 
@@ -43,6 +44,14 @@ struct AnimationState {
     void refresh()
     {
         limit = hosting && running && !done && !stepping && goToState != HELD ? data->get_delay() : NO_LIMIT;
+    }
+
+    // step(1), the tick's step, with its common case first: the next frame lies before the last. Unsigned, so
+    // that a frame index below -2 (never made) takes the whole rule too.
+    int stepOne()
+    {
+        if (std::size_t(unsigned(currentFrame + 2)) < data->frameOffsets.size()) return ++currentFrame;
+        return step(1);
     }
 
     // The step rule: moves by `frames` against the frame list as it is now (it may be empty: last = -1).

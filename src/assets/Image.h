@@ -187,7 +187,7 @@ inline std::optional<int> Image::stepAnimation()
     }
     if (t.limit != AnimationState::NO_LIMIT) [[likely]] {
         t.skipped = 0;
-        return t.step(1);
+        return t.stepOne();
     }
     int frame = tickSlowly();
     if (frame == NO_FRAME) return std::nullopt;
