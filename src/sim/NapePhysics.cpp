@@ -184,21 +184,21 @@ bool NapePhysics::readState(double& x, double& y, double& velocityX, double& vel
 {
     // Without a body the accessors log and keep what they have; the interface's reading does just that.
     if (!body) return IPhysics::readState(x, y, velocityX, velocityY, rot, evenAsleep);
-    // As get_sleeping, get_pos, getLinearVelocity and get_rot read them, without a call for each. Each axis is
-    // handled on its own: written as pairs, the compiler packs the two halves through memory and the load of
-    // the pair waits on both stores.
-    if (!evenAsleep && (!body->space() || body->isSleeping())) return false;
-    auto p = body->position();
+    // As get_sleeping, get_pos, getLinearVelocity and get_rot read them, with one call into the platform layer
+    // for the lot rather than one each. Each axis is handled on its own: written as pairs, the compiler packs
+    // the two halves through memory and the load of the pair waits on both stores.
+    const auto motion = body->motion();
+    if (!evenAsleep && (!body->space() || motion.sleeping)) return false;
+    const auto& p = motion.position;
     _pos.x = p.x;
     if (std::abs(p.x - _origin.x) >= 1) _origin.x = p.x;
     _pos.y = p.y;
     if (std::abs(p.y - _origin.y) >= 1) _origin.y = p.y;
     x = _origin.x;
     y = _origin.y;
-    auto v = body->velocity();
-    velocityX = v.x / FORCE_SCALE;
-    velocityY = v.y / FORCE_SCALE;
-    rot = compoundShape ? _rot : degrees(body->rotation());
+    velocityX = motion.velocity.x / FORCE_SCALE;
+    velocityY = motion.velocity.y / FORCE_SCALE;
+    rot = compoundShape ? _rot : degrees(motion.rotation);
     return true;
 }
 

@@ -211,6 +211,19 @@ bool Body::isSleeping() const
     return _inEngine && cpBodyIsSleeping(_cp);
 }
 
+Body::Motion Body::motion() const
+{
+    // The fields the engine's getters read, the position as cpBodyGetPosition computes it, in one call rather
+    // than four through the library's entry points.
+    cpVect p = cpTransformPoint(_cp->transform, cpvzero);
+    Motion m;
+    m.position = Vec2(p.x, p.y);
+    m.velocity = Vec2(_cp->v.x, _cp->v.y);
+    m.rotation = _cp->a;
+    m.sleeping = _inEngine && _cp->sleeping.root != nullptr;
+    return m;
+}
+
 double Body::mass() const
 {
     double sum = 0.0;

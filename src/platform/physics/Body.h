@@ -77,6 +77,15 @@ public:
     // True when the engine put the body to sleep; false outside a space.
     bool isSleeping() const;
 
+    // position, velocity, rotation and isSleeping read together, for a caller that reads them of many bodies.
+    struct Motion {
+        Vec2 position;
+        Vec2 velocity;
+        double rotation = 0;
+        bool sleeping = false;
+    };
+    Motion motion() const;
+
     // Mass from the shapes (area x density), whatever the type; 0 without shapes.
     double mass() const;
     // Moment of inertia about the centre of mass; infinite when rotation is not allowed.
