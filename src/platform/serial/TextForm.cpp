@@ -8,6 +8,11 @@
 #include <cstring>
 #include <vector>
 
+#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define QUARVEL_TEXTFORM_SSSE3 1
+#endif
+
 namespace platform::serial {
 
 namespace {
@@ -111,6 +116,54 @@ inline char* putGroup(char* at, uint32_t group, const Escaped* table, const Pair
     return at;
 }
 
+#if QUARVEL_TEXTFORM_SSSE3
+// Four groups at a time (twelve bytes, read as sixteen) while sixteen bytes are left: the sixteen sextets are
+// cut out and turned into their characters together, and a stretch that holds an escaped one is written group
+// by group. Returns the bytes consumed. Only for processors with SSSE3 (asked once, below).
+__attribute__((target("ssse3"))) size_t encodeQuads(const uint8_t* in, size_t n, char*& out, const Escaped* table,
+                                                    const PairTable& pairs)
+{
+    // Each group's bytes b0 b1 b2 into a 32-bit lane as b1 b0 b2 b1, from which two multiplies shift the four
+    // sextets into the lane's four bytes, first sextet lowest.
+    const __m128i order = _mm_set_epi8(10, 11, 9, 10, 7, 8, 6, 7, 4, 5, 3, 4, 1, 2, 0, 1);
+    const __m128i highMask = _mm_set1_epi32(0x0FC0FC00);
+    const __m128i highShift = _mm_set1_epi32(0x04000040);
+    const __m128i lowMask = _mm_set1_epi32(0x003F03F0);
+    const __m128i lowShift = _mm_set1_epi32(0x01000010);
+    // The character of sextet s is s plus an offset chosen by its range: 0-25, 26-51, 52-61 (62 and 63 are
+    // escaped and never taken from here).
+    const __m128i offsets = _mm_setr_epi8('a' - 26, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52,
+                                          '0' - 52, '0' - 52, '0' - 52, '0' - 52, 0, 0, 'A', 0, 0);
+    char* at = out;
+    size_t i = 0;
+    for (; i + 16 <= n; i += 12) {
+        __m128i word = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i)), order);
+        __m128i high = _mm_mulhi_epu16(_mm_and_si128(word, highMask), highShift);
+        __m128i low = _mm_mullo_epi16(_mm_and_si128(word, lowMask), lowShift);
+        __m128i sextets = _mm_or_si128(high, low);
+        if (_mm_movemask_epi8(_mm_cmpgt_epi8(sextets, _mm_set1_epi8(61))) != 0) {
+            for (size_t g = 0; g < 12; g += 3)
+                at = putGroup(at, (uint32_t(in[i + g]) << 16) | (uint32_t(in[i + g + 1]) << 8) | uint32_t(in[i + g + 2]),
+                              table, pairs);
+            continue;
+        }
+        __m128i range = _mm_subs_epu8(sextets, _mm_set1_epi8(51));
+        range = _mm_or_si128(range, _mm_and_si128(_mm_cmpgt_epi8(_mm_set1_epi8(26), sextets), _mm_set1_epi8(13)));
+        __m128i text = _mm_add_epi8(_mm_shuffle_epi8(offsets, range), sextets);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(at), text);
+        at += 16;
+    }
+    out = at;
+    return i;
+}
+
+bool hasSsse3()
+{
+    static const bool has = __builtin_cpu_supports("ssse3");
+    return has;
+}
+#endif
+
 } // namespace
 
 std::string TextForm::encode(std::span<const uint8_t> bytes)
@@ -134,6 +187,9 @@ void TextForm::encode(std::span<const uint8_t> bytes, std::string& out)
     size_t n = bytes.size();
     char* at = room.data();
     size_t i = 0;
+#if QUARVEL_TEXTFORM_SSSE3
+    if (hasSsse3()) i = encodeQuads(in, n, at, table, pairs);
+#endif
     // Two groups from one eight-byte load while eight bytes are left, then one at a time.
     for (; i + 8 <= n; i += 6) {
         uint64_t word = loadBE64(in + i) >> 16;

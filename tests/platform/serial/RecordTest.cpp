@@ -329,21 +329,32 @@ TEST(TextForms, SendingEncodesBase64ThenUrlEncodesIt)
         const std::string base64 = platform::runtime::Base64::encode(std::string(part.begin(), part.end()));
         EXPECT_EQ(TextForm::encode(part), platform::runtime::UrlEncoding::encode(base64));
     }
-    // A single escaped character ("+" or "/") at each of the sextets the encoder tests together, with plain
-    // characters of every other value around it.
-    for (int sextet = 0; sextet < 16; ++sextet)
-        for (uint32_t symbol : {62u, 63u, 61u}) {
-            SCOPED_TRACE(std::to_string(sextet) + " " + std::to_string(symbol));
-            Bytes plain(14, 0x5A);
-            size_t bit = static_cast<size_t>(sextet) * 6;
-            for (int k = 0; k < 6; ++k, ++bit)
-                if (symbol >> (5 - k) & 1)
-                    plain[bit / 8] |= static_cast<uint8_t>(0x80 >> (bit % 8));
-                else
-                    plain[bit / 8] &= static_cast<uint8_t>(~(0x80 >> (bit % 8)));
-            const std::string base64 = platform::runtime::Base64::encode(std::string(plain.begin(), plain.end()));
-            EXPECT_EQ(TextForm::encode(plain), platform::runtime::UrlEncoding::encode(base64));
-        }
+    // A single escaped character ("+" or "/") at each sextet, with plain characters of every other value around
+    // it, in texts whose lengths reach each of the encoder's stretches: sixteen sextets at a time, eight, and
+    // single groups with the tail.
+    for (size_t length : {14u, 23u, 28u})
+        for (int sextet = 0; sextet < static_cast<int>(length * 8 / 6); ++sextet)
+            for (uint32_t symbol : {62u, 63u, 61u}) {
+                SCOPED_TRACE(std::to_string(length) + " " + std::to_string(sextet) + " " + std::to_string(symbol));
+                Bytes plain(length, 0x5A);
+                size_t bit = static_cast<size_t>(sextet) * 6;
+                for (int k = 0; k < 6; ++k, ++bit)
+                    if (symbol >> (5 - k) & 1)
+                        plain[bit / 8] |= static_cast<uint8_t>(0x80 >> (bit % 8));
+                    else
+                        plain[bit / 8] &= static_cast<uint8_t>(~(0x80 >> (bit % 8)));
+                const std::string base64 =
+                    platform::runtime::Base64::encode(std::string(plain.begin(), plain.end()));
+                EXPECT_EQ(TextForm::encode(plain), platform::runtime::UrlEncoding::encode(base64));
+            }
+    // Every sextet value at every place of a stretch: bytes counting up in steps that walk all of them.
+    for (size_t length = 0; length <= 80; ++length) {
+        SCOPED_TRACE(length);
+        Bytes part(length);
+        for (size_t i = 0; i < length; ++i) part[i] = static_cast<uint8_t>(i * 53 + length * 7);
+        const std::string base64 = platform::runtime::Base64::encode(std::string(part.begin(), part.end()));
+        EXPECT_EQ(TextForm::encode(part), platform::runtime::UrlEncoding::encode(base64));
+    }
 }
 
 TEST(TextForms, ReceivingTakesPlainBase64PaddedOrNot)
