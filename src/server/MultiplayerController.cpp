@@ -288,22 +288,27 @@ void MultiplayerController::applyState(const std::string& peer, const PeerMsgSta
 {
     auto& registry = util::NetworkRegistry::get_instance();
     auto map = pawnMap.find(peer);
+    const std::map<int, int>* pawns = map != pawnMap.end() ? &map->second : nullptr;
+    // Whether the sender is the host as this player believes it, asked once per state and only when a Shared
+    // entity needs it. Applying a state changes neither the level's peers nor the last ping's sender.
+    std::optional<bool> fromHost;
+    // Plain pointers: applying a state moves bodies and releases no entity.
     for (size_t i = 0; i < state.eid.size(); ++i) {
         int id = state.eid[i];
-        EntityPtr entity;
-        if (map != pawnMap.end()) {
-            auto mapped = map->second.find(id);
-            if (mapped != map->second.end()) entity = registry.entityById(mapped->second);
+        core::IEntity* entity = nullptr;
+        if (pawns) {
+            auto mapped = pawns->find(id);
+            if (mapped != pawns->end()) entity = registry.findEntity(mapped->second);
         }
         if (!entity) {
-            auto found = registry.entityById(id);
+            auto* found = registry.findEntity(id);
             if (!found) {
                 QLOG("ERROR: got state for unknown entity:", id);
                 continue;
             }
             int policy = policyOf(*found);
             if (policy == util::ReplicationPolicy::Pawn) {
-                if (map == pawnMap.end()) {
+                if (!pawns) {
                     QLOG("ERROR - got state update for peer without pawn map: ", peer);
                 } else {
                     QLOG("ERROR - no entity for id ", id, " may have been added while game was running?");
@@ -316,7 +321,8 @@ void MultiplayerController::applyState(const std::string& peer, const PeerMsgSta
                 QLOG("ERROR: refused a state for entity ", id, ", which is not replicated, from ", peer);
                 continue;
             }
-            if (believedHost() != peer) {
+            if (!fromHost) fromHost = believedHost() == peer;
+            if (!*fromHost) {
                 QLOG("ERROR: refused a state for shared entity ", id, " from ", peer, ", who is not the host");
                 continue;
             }

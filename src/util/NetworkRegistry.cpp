@@ -216,6 +216,12 @@ NetworkRegistry::EntityPtr NetworkRegistry::entityById(int id) const
     return it == entities.end() ? nullptr : it->second;
 }
 
+core::IEntity* NetworkRegistry::findEntity(int id) const
+{
+    auto it = entities.find(id);
+    return it == entities.end() ? nullptr : it->second.get();
+}
+
 void NetworkRegistry::setNetMouseOut(int x, int y)
 {
     netMouseOut.x = x;

@@ -80,6 +80,8 @@ public:
     void forgetEntity(const EntityPtr& entity);
     // The registered entity of an id, or null.
     EntityPtr entityById(int id) const;
+    // The same without a reference taken, for a caller that acts on the entity at once and releases nothing.
+    core::IEntity* findEntity(int id) const;
 
     // ---- pointers and clicks ----
     void setNetMouseOut(int x, int y);
