@@ -86,6 +86,36 @@ TEST(Space, BoxRestsOnStaticFloorAndFallsAsleep)
     EXPECT_LT(crate->position().y, settled.y - 1);
 }
 
+TEST(Space, MotionReadsWhatTheSeparateGettersRead)
+{
+    auto space = Space::create(Vec2(0, 300));
+    box(*space, BodyType::STATIC, Vec2(200, 310), 400, 20);
+    auto crate = box(*space, BodyType::DYNAMIC, Vec2(120, 100), 20, 20);
+    crate->setVelocity(Vec2(35, -20));
+    crate->setAngularVel(2.5);
+    auto same = [&](const char* when, bool sleeping) {
+        SCOPED_TRACE(when);
+        auto m = crate->motion();
+        EXPECT_EQ(m.position.x, crate->position().x);
+        EXPECT_EQ(m.position.y, crate->position().y);
+        EXPECT_EQ(m.velocity.x, crate->velocity().x);
+        EXPECT_EQ(m.velocity.y, crate->velocity().y);
+        EXPECT_EQ(m.rotation, crate->rotation());
+        EXPECT_EQ(m.sleeping, crate->isSleeping());
+        EXPECT_EQ(m.sleeping, sleeping);
+    };
+    steps(*space, 5);
+    same("in flight, turning", false);
+    // Moved by hand: read before the next step, from the position just set.
+    crate->setPosition(Vec2(150, 250));
+    crate->setRotation(0.75);
+    same("moved by hand", false);
+    steps(*space, 200);
+    same("at rest", true);
+    crate->setSpace(nullptr);
+    same("outside the space", false);
+}
+
 TEST(Space, GravMassZeroFloatsButStillPushes)
 {
     auto space = Space::create(Vec2(0, 300));
