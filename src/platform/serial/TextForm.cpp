@@ -142,9 +142,9 @@ __attribute__((target("ssse3"))) size_t encodeQuads(const uint8_t* in, size_t n,
         __m128i low = _mm_mullo_epi16(_mm_and_si128(word, lowMask), lowShift);
         __m128i sextets = _mm_or_si128(high, low);
         if (_mm_movemask_epi8(_mm_cmpgt_epi8(sextets, _mm_set1_epi8(61))) != 0) {
-            for (size_t g = 0; g < 12; g += 3)
-                at = putGroup(at, (uint32_t(in[i + g]) << 16) | (uint32_t(in[i + g + 1]) << 8) | uint32_t(in[i + g + 2]),
-                              table, pairs);
+            for (const uint8_t* group = in + i; group < in + i + 12; group += 3)
+                at = putGroup(at, (uint32_t(group[0]) << 16) | (uint32_t(group[1]) << 8) | uint32_t(group[2]), table,
+                              pairs);
             continue;
         }
         __m128i range = _mm_subs_epu8(sextets, _mm_set1_epi8(51));

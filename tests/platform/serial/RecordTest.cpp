@@ -343,8 +343,7 @@ TEST(TextForms, SendingEncodesBase64ThenUrlEncodesIt)
                         plain[bit / 8] |= static_cast<uint8_t>(0x80 >> (bit % 8));
                     else
                         plain[bit / 8] &= static_cast<uint8_t>(~(0x80 >> (bit % 8)));
-                const std::string base64 =
-                    platform::runtime::Base64::encode(std::string(plain.begin(), plain.end()));
+                const std::string base64 = platform::runtime::Base64::encode(std::string(plain.begin(), plain.end()));
                 EXPECT_EQ(TextForm::encode(plain), platform::runtime::UrlEncoding::encode(base64));
             }
     // Every sextet value at every place of a stretch: bytes counting up in steps that walk all of them.
