@@ -330,25 +330,9 @@ double DisplayObject::mouseY() const
     return globalToLocal(s ? s->pointer() : Stage::lastPointer()).y;
 }
 
-namespace {
-// Program-wide and only growing: nothing compares it across runtime contexts but for equality with a count
-// taken in the same one.
-uint64_t g_treeChanges = 0;
-} // namespace
-
-uint64_t DisplayObject::treeChanges()
-{
-    return g_treeChanges;
-}
-
-void DisplayObject::noteTreeChange()
-{
-    ++g_treeChanges;
-}
-
 void DisplayObject::invalidate()
 {
-    ++g_treeChanges;
+    ++_treeChanges;
     _renderDirty = true;
     for (DisplayObject* p = _parent; p; p = p->_parent) p->_renderDirty = true;
     // A mask changes what its masked object shows.

@@ -13,6 +13,7 @@
 #include "platform/geom/Rectangle.h"
 #include "platform/runtime/WeakRef.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -114,8 +115,9 @@ public:
     // How many times the display list changed in a way that may change what lies under a still pointer: moves,
     // adds and removes, visibility, content, and the pointer flags (mouseEnabled, mouseChildren, hand cursor).
     // Only ever grows; the stage compares it to skip its per-frame roll-over check when nothing changed.
-    static uint64_t treeChanges();
-    static void noteTreeChange();
+    // Read by the stage every frame: inline, one load.
+    static uint64_t treeChanges() { return _treeChanges; }
+    static void noteTreeChange() { ++_treeChanges; }
     bool isRenderDirty() const { return _renderDirty; }
     void clearRenderDirty() { _renderDirty = false; }
 
@@ -146,6 +148,10 @@ private:
 
     // Union of the content and children bounds mapped through `toTarget`; false when there is nothing.
     bool accumulateBounds(const geom::Matrix& toTarget, geom::Rectangle& out) const;
+
+    // Program-wide and only growing: nothing compares it across runtime contexts but for equality with a count
+    // taken in the same one.
+    static inline uint64_t _treeChanges = 0;
 
     double _x = 0;
     double _y = 0;

@@ -266,7 +266,7 @@ void Stage::handleInput(const app::InputEvent& event)
 
 void Stage::setPointer(double x, double y)
 {
-    _hoverChecked = false;
+    _hoverCheckChanges = HOVER_UNCHECKED;
     _pointer = {x, y};
     _pointerKnown = true;
     sharedPointer() = _pointer;
@@ -386,13 +386,13 @@ void Stage::textInput(const std::string& text)
 
 void Stage::windowResized(int width, int height)
 {
-    _hoverChecked = false;
+    _hoverCheckChanges = HOVER_UNCHECKED;
     setStageSize(width, height);
 }
 
 void Stage::pointerLeftWindow()
 {
-    _hoverChecked = false;
+    _hoverCheckChanges = HOVER_UNCHECKED;
     _pointerInside = false;
     // While a button is held the pointer stays captured; the release settles hovering.
     if (!_leftDown && !_rightDown) {
@@ -404,7 +404,7 @@ void Stage::pointerLeftWindow()
 
 void Stage::pointerEnteredWindow()
 {
-    _hoverChecked = false;
+    _hoverCheckChanges = HOVER_UNCHECKED;
     _pointerInside = true;
 }
 
@@ -520,20 +520,17 @@ void Stage::enterFrame(long long /*nowMs*/)
     auto self = weak_from_this().lock();
     events::EventDispatcher::broadcastEnterFrame();
     // Objects that appeared under (or left from under) a still pointer are noticed once per frame. When neither
-    // the pointer nor the display list changed since the last check, its answer still holds: no walk.
+    // the pointer nor the display list changed since the last check, its answer still holds: no walk. Every
+    // change of the pointer or the window forgets the last check, so the list's count alone tells.
     if (_pointerKnown && (_pointerInside || _leftDown || _rightDown)) {
         const uint64_t changes = treeChanges();
-        if (_hoverChecked && changes == _hoverCheckChanges && _pointer.x == _hoverCheckPoint.x &&
-            _pointer.y == _hoverCheckPoint.y)
-            return;
+        if (changes == _hoverCheckChanges) return;
         ++_hoverWalks;
         InteractiveObject* target = hitTarget(_pointer.x, _pointer.y);
         updateHover(target);
         updateCursor(target);
         // Taken before the listeners of this check ran: whatever they changed is looked at next frame.
-        _hoverChecked = true;
         _hoverCheckChanges = changes;
-        _hoverCheckPoint = _pointer;
     }
 }
 

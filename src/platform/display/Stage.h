@@ -146,10 +146,10 @@ private:
     bool _ctrl = false;
     bool _alt = false;
     bool _shift = false;
-    // The last per-frame roll-over check: the pointer and the display list's change count it looked at.
-    bool _hoverChecked = false;
-    uint64_t _hoverCheckChanges = 0;
-    geom::Point _hoverCheckPoint;
+    // The display list's change count the last per-frame roll-over check looked at; a count the list never
+    // reaches while the pointer or the window changed since.
+    static constexpr uint64_t HOVER_UNCHECKED = UINT64_MAX;
+    uint64_t _hoverCheckChanges = HOVER_UNCHECKED;
     uint64_t _hoverWalks = 0;
     bool _textInputOn = false;
 

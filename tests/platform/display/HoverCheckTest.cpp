@@ -88,3 +88,47 @@ TEST(HoverCheck, AnUnchangedFrameUnderAStillPointerWalksNothing)
         EXPECT_EQ(stage->hoverWalks(), before + 1) << "and then no more";
     }
 }
+
+TEST(HoverCheck, EveryChangeOfThePointerOrWindowIsLookedAtOnceByTheNextFrame)
+{
+    auto stage = Stage::create(200, 100);
+    int looks = 0;
+    auto square = CountingSquare::make(20, 0, 8, looks);
+    stage->addChild(square);
+    int overs = 0;
+    int outs = 0;
+    square->addEventListener(MouseEvent::ROLL_OVER, [&](auto&) { ++overs; });
+    square->addEventListener(MouseEvent::ROLL_OUT, [&](auto&) { ++outs; });
+    stage->handleInput(testsupport::mouseMotion(22, 4));
+    long long now = 0;
+    stage->enterFrame(now += 16);
+    stage->enterFrame(now += 16);
+
+    const struct {
+        const char* change;
+        std::vector<platform::app::InputEvent> input;
+        int expectedOvers;
+        int expectedOuts;
+    } cases[] = {
+        {"the pointer moves within the square", {testsupport::mouseMotion(23, 5)}, 1, 0},
+        {"a click where it is", {testsupport::mouseButton(true, 23, 5), testsupport::mouseButton(false, 23, 5)}, 1, 0},
+        {"the window is resized", {testsupport::windowSize(300, 150)}, 1, 0},
+        {"the pointer leaves the window and comes back where it was",
+         {testsupport::pointerLeftWindow(), platform::app::InputEvent::pointerEnteredWindow()},
+         2,
+         1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.change);
+        for (const auto& input : c.input) stage->handleInput(input);
+        uint64_t before = stage->hoverWalks();
+        stage->enterFrame(now += 16);
+        EXPECT_EQ(stage->hoverWalks(), before + 1);
+        EXPECT_EQ(overs, c.expectedOvers);
+        EXPECT_EQ(outs, c.expectedOuts);
+        looks = 0;
+        stage->enterFrame(now += 16);
+        EXPECT_EQ(stage->hoverWalks(), before + 1) << "and then no more";
+        EXPECT_EQ(looks, 0);
+    }
+}
