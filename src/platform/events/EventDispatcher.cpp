@@ -60,8 +60,10 @@ thread_local std::vector<std::unique_ptr<void, void (*)(void*)>> t_graveyard;
 // (and says so), and its dispatcher's destruction hands the list to the graveyard (and says so).
 struct BroadcastCall {
     const void* list = nullptr;
-    bool gone = false;
-    bool untidy = false;
+    // What happened to that list during the call, as one byte so that the walk tests it with one load.
+    static constexpr uint8_t GONE = 1;
+    static constexpr uint8_t UNTIDY = 2;
+    uint8_t news = 0;
 };
 thread_local BroadcastCall t_broadcastCall;
 
@@ -128,7 +130,7 @@ EventDispatcher::~EventDispatcher()
     for (auto& list : _listeners) {
         bool called = list.get() == t_broadcastCall.list;
         if (list->dispatching == 0 && !called) continue;
-        if (called) t_broadcastCall.gone = true;
+        if (called) t_broadcastCall.news |= BroadcastCall::GONE;
         list->owner = nullptr;
         t_graveyard.emplace_back(list.release(), [](void* p) { delete static_cast<TypeList*>(p); });
     }
@@ -260,7 +262,7 @@ void EventDispatcher::compact(TypeList* list)
 {
     if (list->dispatching > 0) return; // the dispatch that walks it compacts when it ends
     if (list == t_broadcastCall.list) { // so does the broadcast that calls its listener now
-        t_broadcastCall.untidy = true;
+        t_broadcastCall.news |= BroadcastCall::UNTIDY;
         return;
     }
     for (const auto& record : list->records) {
@@ -469,38 +471,43 @@ void EventDispatcher::broadcastEnterFrame()
     {
         member->owner->compact(member);
     };
+    // Beside its call a member costs a few stores and tests, so the walk makes as few as it can: the mark of the
+    // member being called stays in place until the next member's (nothing else runs between calls; it is cleared
+    // before anything else does), and one byte tells whether anything happened to the member meanwhile.
     auto walk = [&](const std::vector<BroadcastList::Entry>& lane) __attribute__((flatten))
     {
-        uint64_t delivered = 0;
         // Members are read by index: the lane may grow meanwhile, and those who join now hear the next broadcast.
         const size_t count = lane.size();
+        size_t holes = 0;
         for (size_t k = 0; k < count; ++k) {
             // Field by field into locals: the entry may move if the lane grows during the call.
             TypeList* member = lane[k].list;
-            if (!member) continue;
+            if (!member) {
+                ++holes;
+                continue;
+            }
             Record* only = lane[k].only;
             EventDispatcher* owner = lane[k].owner;
-            ++delivered;
             event._target = owner;
             event._currentTarget = owner;
             event._stopped = false;
             event._stoppedImmediate = false;
             if (!only || only->removed || !only->listener.isAlive()) {
+                t_broadcastCall.list = nullptr;
                 general(member, event);
-                continue;
-            }
-            // The flags are clear between calls: only the rare member that set one clears them again.
-            t_broadcastCall.list = member;
-            only->listener(event);
-            t_broadcastCall.list = nullptr;
-            if (t_broadcastCall.gone || t_broadcastCall.untidy) [[unlikely]] {
-                // Destroyed by its own listener: the list waits in the graveyard and its member is not touched.
-                bool tidyIt = !t_broadcastCall.gone && t_broadcastCall.untidy;
-                t_broadcastCall = {};
-                if (tidyIt) tidy(member);
+            } else {
+                t_broadcastCall.list = member;
+                only->listener(event);
+                if (t_broadcastCall.news) [[unlikely]] {
+                    // Destroyed by its own listener: the list waits in the graveyard and its member is not touched.
+                    bool tidyIt = t_broadcastCall.news == BroadcastCall::UNTIDY;
+                    t_broadcastCall = {};
+                    if (tidyIt) tidy(member);
+                }
             }
         }
-        return delivered;
+        t_broadcastCall.list = nullptr;
+        return count - holes;
     };
     uint64_t delivered = 0;
     for (const auto& lane : broadcast->lanes) delivered += walk(lane);
@@ -508,8 +515,8 @@ void EventDispatcher::broadcastEnterFrame()
     if (outer) {
         --outer->dispatching;
         t_broadcastCall = outerCall;
-        if (!outer->owner) t_broadcastCall.gone = true;
-        if (outer->needsCompaction) t_broadcastCall.untidy = true;
+        if (!outer->owner) t_broadcastCall.news |= BroadcastCall::GONE;
+        if (outer->needsCompaction) t_broadcastCall.news |= BroadcastCall::UNTIDY;
     }
     freeGraveyardAtOutermost();
     --broadcast->broadcasting;
