@@ -478,8 +478,12 @@ void EventDispatcher::broadcastEnterFrame()
     {
         // Members are read by index: the lane may grow meanwhile, and those who join now hear the next broadcast.
         const size_t count = lane.size();
+        constexpr size_t PREFETCH_AHEAD = 16;
         size_t holes = 0;
         for (size_t k = 0; k < count; ++k) {
+            // The lane is contiguous, the records are not: a record a few members on is fetched while this one
+            // is called (an empty slot fetches nothing).
+            if (k + PREFETCH_AHEAD < count) __builtin_prefetch(lane[k + PREFETCH_AHEAD].only);
             // Field by field into locals: the entry may move if the lane grows during the call.
             TypeList* member = lane[k].list;
             if (!member) {
