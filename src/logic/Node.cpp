@@ -202,11 +202,16 @@ std::string Node::set_id(const std::optional<std::string>& value)
 
 void Node::walkOutputs(const EntityPtr& entity, int value, int outputIndex)
 {
-    // Output 0 without links, while nothing changed since its route was taken and nothing is lit, reaches no
-    // one: only a flow at the nesting limit still enters the walk, which cuts it.
-    if (outputIndex == 0 && _routeCount == 0 && _routeAt == LinkList::changes() && !app::Builder::live &&
-        Delivery::depth() < Delivery::MAX_DEPTH)
-        return;
+    // Output 0 while nothing changed since its route was taken and nothing is lit: several links are walked
+    // from the route's port at once (a trigger feeding two nodes is common), and none reach no one: only a flow
+    // at the nesting limit still enters the walk, which cuts it.
+    if (outputIndex == 0 && _routeAt == LinkList::changes() && !app::Builder::live) {
+        if (_routeCount > 1) {
+            deliver(*_routePort, entity, value, this);
+            return;
+        }
+        if (_routeCount == 0 && Delivery::depth() < Delivery::MAX_DEPTH) return;
+    }
     sendOnPort(entity, value, outputIndex);
 }
 
