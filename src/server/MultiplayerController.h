@@ -12,6 +12,7 @@
 #include "platform/serial/ObjectIds.h"
 #include "server/IMultiplayerController.h"
 #include "server/PawnTemplate.h"
+#include "server/PeerIdOrder.h"
 #include "server/PeerMsgState.h"
 #include "util/Ring.h"
 
@@ -100,21 +101,22 @@ public:
     std::unique_ptr<model::FSM> fsm;
     double deltaStart = 0;
     double deltaEnd = 0;
-    std::map<std::string, int> lastPeerFrame;
-    std::map<std::string, int> lastPeerTime;
-    std::map<std::string, int> lastPeerMouse;
+    // Keyed by peer id, in std::string's order.
+    std::map<std::string, int, PeerIdOrder> lastPeerFrame;
+    std::map<std::string, int, PeerIdOrder> lastPeerTime;
+    std::map<std::string, int, PeerIdOrder> lastPeerMouse;
     double stateAccumulator = 0;
-    std::map<std::string, StateRing> jitterBuffers;
+    std::map<std::string, StateRing, PeerIdOrder> jitterBuffers;
     std::vector<PawnTemplate> pawnTemplates;
-    std::map<std::string, std::map<int, int>> pawnMap;
-    std::map<std::string, bool> levelPeers;
+    std::map<std::string, std::map<int, int>, PeerIdOrder> pawnMap;
+    std::map<std::string, bool, PeerIdOrder> levelPeers;
     bool inLevel = false;
     bool levelDataLoaded = false;
     std::deque<std::string> pawnSpawnQueue;
     // The sender of the last accepted HOST_PING.
     std::optional<std::string> pingedBy;
     // Per peer, the remote ids of the pawns it spawned at run time.
-    std::map<std::string, std::set<int>> runtimePawns;
+    std::map<std::string, std::set<int>, PeerIdOrder> runtimePawns;
     // The connection-information request of the last connect.
     std::shared_ptr<RESTClient> infoRequest;
 
