@@ -6,11 +6,26 @@
 
 namespace platform::runtime {
 
+namespace {
+
+// The digest's implementation, looked up once: EVP_md5() makes the library look it up again on every digest,
+// which costs more than hashing a short name.
+const EVP_MD* md5Digest()
+{
+    static const EVP_MD* const digest = [] {
+        const EVP_MD* fetched = EVP_MD_fetch(nullptr, "MD5", nullptr);
+        return fetched ? fetched : EVP_md5();
+    }();
+    return digest;
+}
+
+} // namespace
+
 std::string Md5::hex(std::string_view data)
 {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
-    if (EVP_Digest(data.data(), data.size(), digest, &length, EVP_md5(), nullptr) != 1 || length != 16) {
+    if (EVP_Digest(data.data(), data.size(), digest, &length, md5Digest(), nullptr) != 1 || length != 16) {
         QLOG("ERROR: MD5 is not available from the crypto library");
         return {};
     }
