@@ -137,21 +137,40 @@ int streamClose(SDL_RWops* rw)
 
 } // namespace
 
-BitmapData::BitmapData(int width, int height, bool transparent, uint32_t fillColor) : _transparent(transparent)
+bool BitmapData::acceptsSize(int width, int height)
 {
-    if (width <= 0 || height <= 0) return;
+    if (width <= 0 || height <= 0) return false;
     if (width > MAX_SIDE || height > MAX_SIDE || int64_t(width) * height > MAX_AREA) {
         QLOG("ERROR: bitmap of ", width, " x ", height, " is too large; an empty bitmap is used instead");
-        return;
+        return false;
     }
+    return true;
+}
+
+BitmapData::BitmapData(int width, int height, bool transparent, uint32_t fillColor) : _transparent(transparent)
+{
+    if (!acceptsSize(width, height)) return;
     _width = width;
     _height = height;
     _pixels.assign(size_t(width) * size_t(height), fixAlpha(fillColor));
 }
 
+BitmapData::BitmapData(int width, int height, bool transparent, Unfilled) : _transparent(transparent)
+{
+    if (!acceptsSize(width, height)) return;
+    _width = width;
+    _height = height;
+    _pixels.resize(size_t(width) * size_t(height));
+}
+
 std::shared_ptr<BitmapData> BitmapData::create(int width, int height, bool transparent, uint32_t fillColor)
 {
     return std::make_shared<BitmapData>(width, height, transparent, fillColor);
+}
+
+std::shared_ptr<BitmapData> BitmapData::unfilled(int width, int height, bool transparent)
+{
+    return std::make_shared<BitmapData>(width, height, transparent, Unfilled{});
 }
 
 std::shared_ptr<BitmapData> BitmapData::decode(const uint8_t* bytes, size_t size)
@@ -171,7 +190,7 @@ std::shared_ptr<BitmapData> BitmapData::decode(const uint8_t* bytes, size_t size
     // them.
     const Uint32 format = loaded->format->format;
     if (SDL_BITSPERPIXEL(format) == 32 && SDL_ISPIXELFORMAT_ALPHA(format) && !SDL_HasColorKey(loaded)) {
-        auto result = create(loaded->w, loaded->h, true, 0);
+        auto result = unfilled(loaded->w, loaded->h, true);
         if (result->width() != loaded->w || result->height() != loaded->h) {
             SDL_FreeSurface(loaded);
             return nullptr;
@@ -193,7 +212,7 @@ std::shared_ptr<BitmapData> BitmapData::decode(const uint8_t* bytes, size_t size
         QLOG("ERROR: decoded image could not be converted: ", SDL_GetError());
         return nullptr;
     }
-    auto result = create(argb->w, argb->h, true, 0);
+    auto result = unfilled(argb->w, argb->h, true);
     if (result->width() != argb->w || result->height() != argb->h) {
         SDL_FreeSurface(argb);
         return nullptr;
@@ -302,7 +321,7 @@ void BitmapData::copyPixels(const BitmapData& source, const geom::Rectangle& sou
     std::vector<uint32_t> snapshot;
     const uint32_t* src = source._pixels.data();
     if (&source == this) {
-        snapshot = _pixels;
+        snapshot.assign(_pixels.begin(), _pixels.end());
         src = snapshot.data();
     }
     for (int sy = t; sy < b; ++sy) {
@@ -335,7 +354,7 @@ void BitmapData::draw(const BitmapData& source, const geom::Matrix* matrix, cons
     std::vector<uint32_t> snapshot;
     const uint32_t* src = source._pixels.data();
     if (&source == this) {
-        snapshot = _pixels;
+        snapshot.assign(_pixels.begin(), _pixels.end());
         src = snapshot.data();
     }
     bool transformColour = colorTransform && !colorTransform->isIdentity();
@@ -396,7 +415,7 @@ void BitmapData::scroll(int dx, int dy)
 {
     if (isEmpty() || (dx == 0 && dy == 0)) return;
     if (dx >= _width || -dx >= _width || dy >= _height || -dy >= _height) return;
-    std::vector<uint32_t> old = _pixels;
+    const std::vector<uint32_t> old(_pixels.begin(), _pixels.end());
     // Destination columns/rows whose source lies inside the bitmap.
     int x0 = std::max(0, dx), x1 = std::min(_width, _width + dx);
     int y0 = std::max(0, dy), y1 = std::min(_height, _height + dy);
@@ -408,7 +427,7 @@ void BitmapData::scroll(int dx, int dy)
 
 std::shared_ptr<BitmapData> BitmapData::clone() const
 {
-    auto copy = create(_width, _height, _transparent, 0);
+    auto copy = unfilled(_width, _height, _transparent);
     copy->_pixels = _pixels;
     return copy;
 }
@@ -418,7 +437,7 @@ void BitmapData::dispose()
     if (_disposed) return;
     _disposed = true;
     _width = _height = 0;
-    std::vector<uint32_t>().swap(_pixels);
+    decltype(_pixels)().swap(_pixels);
     changed();
 }
 

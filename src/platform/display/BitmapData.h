@@ -4,6 +4,7 @@
 // version(), which the renderer compares to re-upload a texture only when the pixels changed.
 
 #include "platform/display/BlendMode.h"
+#include "platform/display/PixelAllocator.h"
 #include "platform/geom/ColorTransform.h"
 #include "platform/geom/Matrix.h"
 #include "platform/geom/Point.h"
@@ -19,12 +20,16 @@ namespace platform::display {
 class DisplayObject;
 
 class BitmapData : public std::enable_shared_from_this<BitmapData> {
+    struct Unfilled { };
+
 public:
     // A width or height of zero or less gives an empty bitmap: reads give 0, writes and draws do nothing.
     // An opaque bitmap (transparent false) keeps alpha 0xFF on every pixel whatever is written.
     BitmapData(int width, int height, bool transparent = true, uint32_t fillColor = 0xFFFFFFFF);
     static std::shared_ptr<BitmapData> create(int width, int height, bool transparent = true,
                                               uint32_t fillColor = 0xFFFFFFFF);
+    // A bitmap whose pixels the maker writes whole before anyone reads them (see unfilled).
+    BitmapData(int width, int height, bool transparent, Unfilled);
 
     // Decodes a PNG or JPEG (anything SDL_image reads) into a transparent bitmap; null, logged, when the bytes
     // are not an image. Safe to call from a worker thread.
@@ -99,6 +104,12 @@ public:
     bool pixelSpan(const geom::Rectangle& rect, int& left, int& top, int& right, int& bottom) const;
 
 private:
+    // A bitmap of `width` x `height` pixels left unset, for a maker that writes every pixel at once; empty
+    // (logged) when the size is refused, as a filled one would be.
+    static std::shared_ptr<BitmapData> unfilled(int width, int height, bool transparent);
+    // Whether the size can be held; logs when it cannot.
+    static bool acceptsSize(int width, int height);
+
     void changed() { ++_version; }
     uint32_t fixAlpha(uint32_t argb) const { return _transparent ? argb : (argb | 0xFF000000u); }
 
@@ -106,7 +117,7 @@ private:
     int _height = 0;
     bool _transparent = true;
     bool _disposed = false;
-    std::vector<uint32_t> _pixels;
+    std::vector<uint32_t, PixelAllocator<uint32_t>> _pixels;
     uint64_t _version = 1;
 };
 
