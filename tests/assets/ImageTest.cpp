@@ -137,7 +137,7 @@ TEST_F(ImageTest, TickTiming)
     const Case cases[] = {
         {0, 3, true, "0120120"},    {2, 3, true, "0..1..2..0"}, {3, 2, true, "0...1...0"},
         {1, 3, false, "0.1.2.0.."}, // the last frame, then the completion tick (0), then nothing
-        {0, 1, false, "00..."},
+        {0, 1, false, "00..."},     {-2, 3, true, "01201"}, // a negative delay steps every tick
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.expected);
@@ -213,6 +213,35 @@ TEST_F(ImageTest, ADelayEditReachesEveryCloneOnItsNextTick)
     own->set_delay(0);
     EXPECT_EQ(ticks(*images[2], 2), "01");
     EXPECT_EQ(ticks(*images[3], 2), "30");
+}
+
+// The counter goes on through a stop, a held frame and a delay edit, whichever way the tick goes meanwhile: a
+// restart steps at once when the count has passed the delay, and counts on from where it is otherwise.
+TEST_F(ImageTest, TheCountGoesOnWhileTheTickChangesItsWay)
+{
+    auto image = Image::create(BitmapData::create(4, 4));
+    auto animation = playing(*image, "a", 3, 2, true);
+    EXPECT_EQ(ticks(*image, 5), "0..1.");
+    EXPECT_EQ(image->get_skipped(), 1);
+    animation->set_running(false);
+    EXPECT_EQ(ticks(*image, 3), "...");
+    EXPECT_EQ(image->get_skipped(), 4);
+    animation->set_running(true);
+    EXPECT_EQ(image->get_skipped(), 4);
+    EXPECT_EQ(ticks(*image, 4), "2..0");
+
+    animation->set_running(false);
+    animation->get_data()->set_delay(5);
+    EXPECT_EQ(ticks(*image, 1), ".");
+    animation->set_running(true);
+    EXPECT_EQ(image->get_skipped(), 1);
+    EXPECT_EQ(ticks(*image, 5), "....1");
+
+    animation->set_stepCallBack([](int) {});
+    EXPECT_EQ(ticks(*image, 3), "...");
+    EXPECT_EQ(image->get_skipped(), 3);
+    animation->set_stepCallBack(nullptr);
+    EXPECT_EQ(ticks(*image, 3), "..2");
 }
 
 TEST_F(ImageTest, AHeldFrameNeverAdvances)
