@@ -196,20 +196,8 @@ std::shared_ptr<BitmapData> BitmapData::decode(const uint8_t* bytes, size_t size
             return nullptr;
         }
         SDL_LockSurface(loaded);
-        int converted = 0;
-        if (format == SDL_PIXELFORMAT_RGBA32) {
-            // What the PNG decoder gives for RGBA pictures: bytes R, G, B, A, swizzled here in one pass that the
-            // compiler vectorises (SDL's general converter takes several times as long over a font page).
-            for (int y = 0; y < loaded->h; ++y) {
-                const uint8_t* from = static_cast<const uint8_t*>(loaded->pixels) + size_t(y) * size_t(loaded->pitch);
-                uint32_t* to = result->_pixels.data() + size_t(y) * size_t(loaded->w);
-                for (int x = 0; x < loaded->w; ++x, from += 4)
-                    to[x] = uint32_t(from[3]) << 24 | uint32_t(from[0]) << 16 | uint32_t(from[1]) << 8 | from[2];
-            }
-        } else {
-            converted = SDL_ConvertPixels(loaded->w, loaded->h, format, loaded->pixels, loaded->pitch,
-                                          SDL_PIXELFORMAT_ARGB8888, result->_pixels.data(), loaded->w * 4);
-        }
+        const int converted = SDL_ConvertPixels(loaded->w, loaded->h, format, loaded->pixels, loaded->pitch,
+                                                SDL_PIXELFORMAT_ARGB8888, result->_pixels.data(), loaded->w * 4);
         SDL_UnlockSurface(loaded);
         SDL_FreeSurface(loaded);
         if (converted != 0) {
