@@ -16,7 +16,7 @@ public:
     };
 
     PixelAllocator() noexcept = default;
-    template <class U> PixelAllocator(const PixelAllocator<U>&) noexcept {}
+    template <class U> PixelAllocator(const PixelAllocator<U>&) noexcept { }
 
     template <class U> void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>)
     {
