@@ -72,7 +72,9 @@ struct Counter {
     int loops;
 };
 
-void BM_ImageTick(benchmark::State& state)
+// Both loops start on a cache line: where the plain loop fell relative to a 64-byte line moved with every change
+// of the code before it in this program, and its time by a tenth with it.
+__attribute__((aligned(64))) void BM_ImageTick(benchmark::State& state)
 {
     static Images all;
     long long made = 0;
@@ -87,7 +89,7 @@ void BM_ImageTick(benchmark::State& state)
     state.counters["allocs_per_tick"] = double(made) / (double(state.iterations()) * FRAMES * IMAGES);
 }
 
-void BM_PlainCounters(benchmark::State& state)
+__attribute__((aligned(64))) void BM_PlainCounters(benchmark::State& state)
 {
     std::vector<Counter> counters(IMAGES);
     for (int i = 0; i < IMAGES; ++i) counters[i] = {i % 4, i % 4, -1, i % 4 + 2, 0};
