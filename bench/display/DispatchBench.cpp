@@ -114,7 +114,9 @@ StagePtr bigTree()
     return stage;
 }
 
-void BM_FrameWithPointerOverTree(benchmark::State& state)
+// Both frames start on a cache line: a few nanoseconds each, their times moved by a tenth with where the code
+// linked before them left them.
+__attribute__((aligned(64))) void BM_FrameWithPointerOverTree(benchmark::State& state)
 {
     platform::runtime::RuntimeContext::rebuild();
     auto stage = bigTree();
@@ -124,7 +126,7 @@ void BM_FrameWithPointerOverTree(benchmark::State& state)
     state.counters["walksPerFrame"] = double(stage->hoverWalks()) / double(state.iterations());
 }
 
-void BM_FrameWithPointerOutside(benchmark::State& state)
+__attribute__((aligned(64))) void BM_FrameWithPointerOutside(benchmark::State& state)
 {
     platform::runtime::RuntimeContext::rebuild();
     auto stage = bigTree();
