@@ -155,6 +155,7 @@ void BitmapTextField::setFont(BitmapFontPtr font)
 {
     if (font == _font) return;
     _font = std::move(font);
+    _knownGlyphs.fill({});
     if (_ownTilemap) _tilemap->setTileset(_font ? _font->tileset() : nullptr);
     restyled();
 }
@@ -283,7 +284,7 @@ BitmapTextField::Relabel BitmapTextField::relabelChangedCharacters(std::string_v
             break;
         }
         const BitmapGlyph* old = _laidOut[k];
-        const BitmapGlyph* g = _font->glyph(char32_t(static_cast<unsigned char>(now)));
+        const BitmapGlyph* g = changedGlyph(char32_t(static_cast<unsigned char>(now)));
         if (!g || tile < 0 || !hasTile(*g) || (g->xAdvance != old->xAdvance && _laidOutLines != 1)) {
             result = Relabel::FAILED;
             break;
@@ -307,6 +308,16 @@ BitmapTextField::Relabel BitmapTextField::relabelChangedCharacters(std::string_v
     // The map holds the text's advance and its ink: only a change of either can resize it.
     if (shift != 0 || inkMoved) sizeTilemap();
     return result;
+}
+
+const BitmapGlyph* BitmapTextField::changedGlyph(char32_t c)
+{
+    KnownGlyph& known = _knownGlyphs[c & (_knownGlyphs.size() - 1)];
+    if (known.c == c) return known.glyph;
+    const BitmapGlyph* g = _font->glyph(c);
+    // Characters the font lacks take the wider paths; only found glyphs are remembered.
+    if (g) known = {c, g};
+    return g;
 }
 
 bool BitmapTextField::relabelInPlace()

@@ -11,6 +11,7 @@
 #include "platform/text/BitmapFont.h"
 #include "platform/text/TextBorderStyle.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -94,6 +95,8 @@ private:
     // laid-out glyphs and their border.
     void placeTilemap();
     void sizeTilemap();
+    // The font's glyph of a character that changed in place, remembered by its low bits.
+    const BitmapGlyph* changedGlyph(char32_t c);
     // Shows tile `index` of `container` as glyph tile `id` at (x, y), reusing the tile there or a spare one.
     void placeTile(display::TileContainer& container, size_t index, int id, double x, double y);
     // Keeps the first `count` tiles of `container`; the others go to the spares.
@@ -146,6 +149,13 @@ private:
     double _widest = 0;
     int _laidOutLines = 0;
     std::vector<std::shared_ptr<display::Tile>> _spareTiles;
+    // The glyphs the in-place relabel last found, by the low bits of their character (the font's are immutable):
+    // a counter's digits cost a load each rather than a hash lookup. Forgotten with the font.
+    struct KnownGlyph {
+        char32_t c = ~char32_t(0);
+        const BitmapGlyph* glyph = nullptr;
+    };
+    std::array<KnownGlyph, 16> _knownGlyphs{};
     geom::ColorTransform _textColorXform;
     geom::ColorTransform _borderColorXform;
 };

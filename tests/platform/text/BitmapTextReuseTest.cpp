@@ -204,3 +204,27 @@ TEST(BitmapTextReuse, EachNewTextShowsWhatAFreshLabelOfItShows)
         EXPECT_EQ(shown(*label), shown(*fresh)) << '"' << step.text << '"';
     }
 }
+
+TEST(BitmapTextReuse, ANewFontsCharactersAreTheOnesSwappedIn)
+{
+    // The same characters under other tile ids: A and B change places in the file.
+    auto font = miniFont();
+    ASSERT_TRUE(font);
+    std::string xml = readFixture("mini.xml");
+    const size_t a = xml.find("<char id=\"65\""), b = xml.find("<char id=\"66\""), end = xml.find("<char id=\"67\"");
+    ASSERT_TRUE(a != std::string::npos && b != std::string::npos && end != std::string::npos);
+    const std::string lineA = xml.substr(a, b - a), lineB = xml.substr(b, end - b);
+    xml.replace(a, end - a, lineB + lineA);
+    auto swapped = BitmapFont::fromAngelCode(font->image(), xml);
+    ASSERT_TRUE(swapped);
+    ASSERT_NE(swapped->glyph(U'A')->tileId, font->glyph(U'A')->tileId);
+
+    auto label = BitmapTextField::create(font, "AB");
+    label->setText("BA");
+    label->setText("AB"); // both characters swapped in place under the first font
+    label->setFont(swapped);
+    for (const char* text : {"BA", "AB", "BB"}) {
+        label->setText(text);
+        EXPECT_EQ(shown(*label), shown(*BitmapTextField::create(swapped, text))) << '"' << text << '"';
+    }
+}
