@@ -76,7 +76,11 @@ public:
     }
     bool get_done() const { return _state->done; }
     bool get_loop() const { return _state->loop; }
-    void set_loop(bool value) { _state->loop = value; }
+    void set_loop(bool value)
+    {
+        _state->loop = value;
+        _state->refresh();
+    }
     bool get_revert() const { return _state->revert; }
     void set_revert(bool value) { _state->revert = value; }
     int get_goToState() const { return _state->goToState; }

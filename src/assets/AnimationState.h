@@ -33,9 +33,9 @@ struct AnimationState {
     bool stepping : 1 = false;
     // These three belong to an image, in the record its store keeps for it (Image::tick): whether the record
     // holds the state of the animation the image plays, the image's tick counter, and the delay the tick
-    // counts against when the tick is the plain count-and-step (a running, hosted animation, not done, held
-    // or stepping), NO_LIMIT otherwise, so that one comparison decides the common tick. In an animation's own
-    // state they mean nothing. The flags are bits, so a record takes half a cache line.
+    // counts against when the tick is the plain count-and-step (a running, looping, hosted animation, not done,
+    // held or stepping), NO_LIMIT otherwise, so that one comparison decides the common tick. In an animation's
+    // own state they mean nothing. The flags are bits, so a record takes half a cache line.
     bool hosting : 1 = false;
     int skipped = 0;
     int limit = NO_LIMIT;
@@ -43,15 +43,19 @@ struct AnimationState {
     // After any change of the fields above or of the shared delay.
     void refresh()
     {
-        limit = hosting && running && !done && !stepping && goToState != HELD ? data->get_delay() : NO_LIMIT;
+        limit = hosting && running && loop && !done && !stepping && goToState != HELD ? data->get_delay() : NO_LIMIT;
     }
 
-    // step(1), the tick's step, with its common case first: the next frame lies before the last. Unsigned, so
-    // that a frame index below -2 (never made) takes the whole rule too.
+    // step(1) of a looping animation, the only kind the plain tick steps: the next frame, or the first after the
+    // last. A frame index is never below -1 (no rule makes one), so this is the whole rule there, and the tick's
+    // step is one comparison: a non-looping animation's last frame (done) is left to the slow tick.
     int stepOne()
     {
-        if (std::size_t(unsigned(currentFrame + 2)) < data->frameOffsets.size()) return ++currentFrame;
-        return step(1);
+        if (++currentFrame > int(data->frameOffsets.size()) - 1) {
+            currentFrame = 0;
+            loops += 1;
+        }
+        return currentFrame;
     }
 
     // The step rule: moves by `frames` against the frame list as it is now (it may be empty: last = -1).

@@ -159,7 +159,7 @@ private:
     static constexpr int NO_FRAME = -2147483647 - 1;
     int advanceAnimation(Animation& animation);
     // Every tick but the plain count-and-step: no animation, one whose state another image holds, one stopped,
-    // done, held or with a step callback, and a delay of NO_LIMIT.
+    // not looping, done, held or with a step callback, and a delay of NO_LIMIT.
     int tickSlowly();
     SpriteSheetPtr _spriteSheet;
 };

@@ -242,6 +242,18 @@ TEST_F(ImageTest, TheCountGoesOnWhileTheTickChangesItsWay)
     EXPECT_EQ(image->get_skipped(), 3);
     animation->set_stepCallBack(nullptr);
     EXPECT_EQ(ticks(*image, 3), "..2");
+
+    // The loop flag changed while it plays: cleared, it ends on its last frame; set, it wraps.
+    auto once = playing(*image, "once", 3, 0, true, 0, nullptr, false);
+    EXPECT_EQ(ticks(*image, 2), "01");
+    once->set_loop(false);
+    EXPECT_EQ(ticks(*image, 4), "20..");
+    EXPECT_TRUE(once->get_done());
+    auto again = playing(*image, "again", 3, 0, false, 0, nullptr, false);
+    EXPECT_EQ(ticks(*image, 1), "0");
+    again->set_loop(true);
+    EXPECT_EQ(ticks(*image, 5), "12012");
+    EXPECT_EQ(again->get_loops(), 1);
 }
 
 TEST_F(ImageTest, AHeldFrameNeverAdvances)
